@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures (once) and builds everything in build/ (or $VIMO_BUILD_DIR), Release, through ccache.
+# Extra arguments go to CMake's configure step, e.g. -DVIMO_SANITIZE=ON.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${VIMO_BUILD_DIR:-build}
+jobs=${VIMO_JOBS:-$(( $(nproc) > 4 ? 4 : $(nproc) ))}
+
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+if [ ! -f "$build_dir/build.ninja" ] || [ $# -gt 0 ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
+fi
+cmake --build "$build_dir" -j "$jobs"
