@@ -1,0 +1,80 @@
+#include "engine/MemoryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using vimo::zemb::MemoryStore;
+
+TEST (MemoryStore, ATinyRequestStillGetsAThousandAndTwentyFourSamplesOfSilence)
+{
+    MemoryStore store (48000.0, 100);
+
+    EXPECT_EQ (store.capacity, 1024);
+    EXPECT_EQ (store.left.size(), 1024u);
+    EXPECT_EQ (store.right.size(), 1024u);
+    EXPECT_EQ (store.writeCount.load(), 0);
+    EXPECT_EQ (store.songBar.load(), 0u);
+
+    for (int i = 0; i < store.capacity; ++i)
+        ASSERT_EQ (store.readLeft (i) | store.readRight (i), 0);
+
+    for (auto& mark : store.barMarks)
+        ASSERT_EQ (mark.load(), -1);
+
+    for (auto& bin : store.overview)
+        ASSERT_EQ (bin.load(), 0.0f);
+}
+
+TEST (MemoryStore, ThreeMinutesAtFortyEightKilohertzIsTheRequestedCapacity)
+{
+    MemoryStore store (48000.0, (int) (180 * 48000.0));
+    EXPECT_EQ (store.capacity, 8640000);
+    EXPECT_EQ (store.sampleRate, 48000.0);
+}
+
+TEST (MemoryStore, SamplesAreCodedAtSixteenThousandPerUnitRoundingHalvesToEven)
+{
+    struct Case { float in; int stored; };
+    const Case cases[] = {
+        { 1.5f, 24576 },                     // 1.5 × 16384
+        { 1.0f, 16384 },
+        { -0.25f, -4096 },
+        { 0.5f / 16384.0f, 0 },              // half a step rounds to the even neighbour
+        { 1.5f / 16384.0f, 2 },
+        { 2.5f / 16384.0f, 2 },
+        { -2.5f / 16384.0f, -2 },
+        { 32767.4f / 16384.0f, 32767 },
+        { 2.0f, 32767 },                     // the top code, not an overflow
+        { -2.0f, -32767 },                   // symmetric: -32768 is never written
+        { 100.0f, 32767 },
+        { std::numeric_limits<float>::infinity(), 32767 },
+        { -std::numeric_limits<float>::infinity(), -32767 },
+        { std::numeric_limits<float>::quiet_NaN(), 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((int) MemoryStore::encode (c.in), c.stored) << "input " << c.in;
+}
+
+TEST (MemoryStore, AFrameWrittenIsReadBackOnItsOwnChannel)
+{
+    MemoryStore store (44100.0, 2048);
+    store.writeFrame (2047, 1234, -4321);
+
+    EXPECT_EQ (store.readLeft (2047), 1234);
+    EXPECT_EQ (store.readRight (2047), -4321);
+    EXPECT_EQ (store.readLeft (0), 0);
+}
+
+TEST (MemoryStore, BarsOutsideTheMarkTableReadAsUnmarked)
+{
+    MemoryStore store (48000.0, 4096);
+    store.barMarks[1023].store (77);
+
+    EXPECT_EQ (store.getBarMark (1023), 77);
+    EXPECT_EQ (store.getBarMark (1024), -1);
+    EXPECT_EQ (store.getBarMark (-1), -1);
+    EXPECT_EQ (store.getBarMark (0), -1);
+}
