@@ -1,6 +1,7 @@
 // The parameter table is everyone's vocabulary: these tests hold its rows, its invariants and its
 // skew law to the values the rest of the program relies on.
 #include "engine/ZembParams.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
@@ -403,4 +404,22 @@ TEST (ZembParams, EachDipMovesItsDesignedTarget)
 
     EXPECT_STREQ (getDipName (-1), "FOCUS");
     EXPECT_STREQ (getDipName (16), "MIX");
+}
+
+TEST (ZembParams, ReadingTheBuiltTableAllocatesNothing)
+{
+    getParamSpec (0); // the one-time build may allocate; everything after it must not
+
+    vimo::test::AllocationCounter counter;
+    float sink = 0.0f;
+    for (int i = 0; i < numParams; ++i)
+    {
+        sink += getParamSpec (i).max;
+        sink += fromNormalised (i, toNormalised (i, getParamSpec (i).defaultValue));
+    }
+    for (int target : getDipTargets())
+        sink += toNormalised (target, 0.5f);
+
+    EXPECT_EQ (counter.allocations(), 0);
+    EXPECT_TRUE (std::isfinite (sink));
 }
