@@ -1,38 +1,70 @@
 #include "processor/VimoZembProcessor.h"
 
+#include "processor/ParameterLayout.h"
 #include "ui/editor/VimoZembEditor.h"
+
+using namespace vimo::zemb;
 
 VimoZembProcessor::VimoZembProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, "VIMO_ZEMB", createLayout())
 {
+    random.setSeedRandomly();
+
+    for (int i = 0; i < numParams; ++i)
+    {
+        const auto& id = getParamSpec (i).id;
+        params[(size_t) i] = apvts.getParameter (id);
+        rawValues[(size_t) i] = apvts.getRawParameterValue (id);
+        jassert (params[(size_t) i] != nullptr && rawValues[(size_t) i] != nullptr);
+    }
+
+    for (int i = 0; i < numParams; ++i)
+        stagedValues[(size_t) i] = getParamSpec (i).defaultValue;
+
+    startTimer (100);
 }
 
-VimoZembProcessor::~VimoZembProcessor() = default;
+VimoZembProcessor::~VimoZembProcessor()
+{
+    stopTimer();
+}
 
 const juce::String VimoZembProcessor::getName() const { return "VIMO TAMBRELO"; }
+double VimoZembProcessor::getTailLengthSeconds() const { return 12.0; }
+bool VimoZembProcessor::acceptsMidi() const { return true; }
+bool VimoZembProcessor::producesMidi() const { return false; }
+bool VimoZembProcessor::isMidiEffect() const { return false; }
+bool VimoZembProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* VimoZembProcessor::createEditor() { return new VimoZembEditor (*this); }
 
-void VimoZembProcessor::prepareToPlay (double, int) {}
+int VimoZembProcessor::getNumPrograms() { return 1; }
+int VimoZembProcessor::getCurrentProgram() { return currentProgram; }
+void VimoZembProcessor::setCurrentProgram (int) {}
+const juce::String VimoZembProcessor::getProgramName (int) { return {}; }
+void VimoZembProcessor::changeProgramName (int, const juce::String&) {}
 void VimoZembProcessor::releaseResources() {}
 
 bool VimoZembProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto out = layouts.getMainOutputChannelSet();
     const auto in = layouts.getMainInputChannelSet();
-    return out == juce::AudioChannelSet::stereo()
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
            && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
 }
+
+void VimoZembProcessor::prepareToPlay (double, int) {}
 
 void VimoZembProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
+    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && buffer.getNumSamples() > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
     midi.clear();
 }
 
-juce::AudioProcessorEditor* VimoZembProcessor::createEditor() { return new VimoZembEditor (*this); }
+void VimoZembProcessor::timerCallback() {}
 
 void VimoZembProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VimoZembProcessor::setStateInformation (const void*, int) {}

@@ -1,37 +1,71 @@
-// The audio processor that the host or the standalone wrapper talks to.
+// The audio processor that the host or the standalone wrapper talks to: it owns the parameter
+// state and its undo history, runs the sound engine block by block, and answers the host.
 #pragma once
+
+#include "engine/ZembParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VimoZembProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <optional>
+
+class VimoZembProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     VimoZembProcessor();
     ~VimoZembProcessor() override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
     const juce::String getName() const override;
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 12.0; }
-
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+    std::array<juce::RangedAudioParameter*, vimo::zemb::numParams> params {};
+    std::array<std::atomic<float>*, vimo::zemb::numParams> rawValues {};
+    vimo::zemb::ParamValues stagedValues {};
+
+    juce::String presetName { "INIT" };
+    std::optional<vimo::zemb::ParamValues> preRollValues;
+    vimo::zemb::ParamValues rollValues {};
+    bool showingPreRoll = false;
+    int currentProgram = 0;
+
+    juce::String bandId, bandName, sourceId;
+    bool bandJoined = false, userNamed = false;
+
+    bool prepared = false;
+
+    std::atomic<int> midiChannel { 0 };
+    std::atomic<int> outChannel { 1 };
+    std::atomic<bool> programChange { true };
+    std::atomic<bool> midiThru { false };
+    juce::MidiBuffer filteredMidi;
+
+    bool midiRandomPending = false;
+    juce::Random random;
+    juce::String message;
+    int messageCount = 0;
 
 private:
+    void timerCallback() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembProcessor)
 };
