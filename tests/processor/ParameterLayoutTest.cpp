@@ -64,9 +64,6 @@ TEST (ParameterLayout, ValueTextsFollowTheUnitOfTheRow)
 TEST (ParameterLayout, BuildsEveryRowAsItsClassWithRangeSkewAndDefault)
 {
     auto layout = vimo::zemb::createLayout();
-    juce::AudioProcessor* noProcessor = nullptr;
-    juce::ignoreUnused (noProcessor);
-
     // A dummy processor owns the parameters so we can inspect them through JUCE's own API.
     struct Holder : juce::AudioProcessor
     {
@@ -115,7 +112,9 @@ TEST (ParameterLayout, BuildsEveryRowAsItsClassWithRangeSkewAndDefault)
                      1.0e-4f * std::max (1.0f, std::abs (row.max)))
             << row.id;
         if (row.type == 0 && row.centre > row.min && row.centre < row.max)
+        {
             EXPECT_NEAR (range.convertTo0to1 (row.centre), 0.5f, 1.0e-4f) << row.id;
+        }
     }
 
     const char* padIds[] = { "padX", "padY", "padZ", "padW" };

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The standalone app starts on a display and keeps running until it is told to stop.
+# Usage: standalone_stays_up.sh <path to the app binary>
+set -u
+app=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+
+HOME="$home" "$app" &
+pid=$!
+sleep 4
+if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo "the app exited early with status $?"
+    exit 1
+fi
+kill -INT "$pid"
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    echo "the app did not quit on SIGINT"
+    exit 1
+fi
+echo "the app stayed up and quit on request"
