@@ -64,8 +64,22 @@ public:
     juce::String message;
     int messageCount = 0;
 
+    // Whole value sets as single named undo steps.
+    void setValues (const vimo::zemb::ParamValues& values, const juce::String& label);
+    void loadFactoryPreset (int index);
+    void applyRandom (const vimo::zemb::ParamValues& values, const juce::String& description);
+    juce::String rollDips();
+    juce::String rollSteps();
+    bool hasPreRoll() const { return preRollValues.has_value(); }
+
+    // The plain value every parameter holds now, by its own range.
+    vimo::zemb::ParamValues currentValues() const;
+
 private:
     void timerCallback() override;
+    // The parameter state copies changes into its tree (and so into the undo history) lazily on its
+    // own timer; this copies them now, so they land in the transaction that made them.
+    void flushParameterState();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembProcessor)
 };

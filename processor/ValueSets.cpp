@@ -1,0 +1,60 @@
+// Whole value sets (presets, rolls, resets, templates) reach the parameters here, each as one
+// named undo step.
+#include "processor/VimoZembProcessor.h"
+
+#include "ui/editor/HistoryPanel.h"
+
+#include <cmath>
+
+using namespace vimo::zemb;
+
+vimo::zemb::ParamValues VimoZembProcessor::currentValues() const
+{
+    ParamValues values {};
+    for (int i = 0; i < numParams; ++i)
+    {
+        const auto* p = params[(size_t) i];
+        values[(size_t) i] = p->convertFrom0to1 (p->getValue());
+    }
+    return values;
+}
+
+void VimoZembProcessor::flushParameterState()
+{
+    // copyState() flushes every pending parameter change into the tree through the undo manager.
+    juce::ignoreUnused (apvts.copyState());
+}
+
+void VimoZembProcessor::setValues (const ParamValues& values, const juce::String& label)
+{
+    // Changes still waiting from before belong to the step they were made in, not to this one.
+    flushParameterState();
+    undoManager.beginNewTransaction (label);
+
+    const auto current = currentValues();
+    for (int i = 0; i < numParams; ++i)
+    {
+        const float value = values[(size_t) i];
+        // A non-finite value would poison the parameter and everything the engine derives from it.
+        if (! std::isfinite (value) || std::abs (value - current[(size_t) i]) <= 1.0e-6f)
+            continue;
+
+        auto* p = params[(size_t) i];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p->endChangeGesture();
+    }
+
+    // Without this, two calls close together would merge under the later name.
+    flushParameterState();
+}
+
+void VimoZembProcessor::applyRandom (const ParamValues& values, const juce::String& description)
+{
+    if (! preRollValues.has_value() || showingPreRoll)
+        preRollValues = currentValues();
+
+    setValues (values, vimo::zemb::ui::HistoryPanel::name ("RANDOM  " + description));
+    rollValues = values;
+    showingPreRoll = false;
+}

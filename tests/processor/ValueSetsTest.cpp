@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "processor/VimoZembProcessor.h"
+
+using vimo::zemb::ParamValues;
+
+namespace
+{
+// Lets the parameter state's own timer run, as it would in the app between user actions.
+void pumpMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+juce::String labelOfUndoStep (const juce::UndoManager& undo)
+{
+    return undo.getUndoDescription().upToFirstOccurrenceOf (juce::String::charToString (31), false, false);
+}
+
+struct ValueSets : ::testing::Test
+{
+    void SetUp() override
+    {
+        pumpMessages (100);
+        processor.undoManager.clearUndoHistory();
+    }
+
+    VimoZembProcessor processor;
+};
+
+constexpr int focus = 1;      // vimo_focus, seconds
+constexpr int echoLevel = 25; // echo_level
+} // namespace
+
+TEST_F (ValueSets, SettingTheCurrentValuesRecordsNoStep)
+{
+    processor.setValues (processor.currentValues(), "SAME");
+    pumpMessages (600);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (ValueSets, OneChangedValueIsOneNamedStepThatUndoes)
+{
+    auto values = processor.currentValues();
+    const float before = values[focus];
+    values[focus] = 7.5f;
+
+    processor.setValues (values, "ONE");
+    EXPECT_NEAR (processor.currentValues()[focus], 7.5f, 1.0e-3f);
+    pumpMessages (600);
+
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), "ONE");
+    processor.undoManager.undo();
+    EXPECT_NEAR (processor.currentValues()[focus], before, 1.0e-3f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (ValueSets, TwoCallsCloseTogetherStayTwoSteps)
+{
+    auto values = processor.currentValues();
+    values[focus] = 3.0f;
+    processor.setValues (values, "FIRST");
+    values[echoLevel] = 0.9f;
+    processor.setValues (values, "SECOND");
+    pumpMessages (600);
+
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), "SECOND");
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), "FIRST");
+    EXPECT_NEAR (processor.currentValues()[focus], 3.0f, 1.0e-3f);
+}
+
+TEST_F (ValueSets, TinyDifferencesAndNonFiniteValuesAreNotSent)
+{
+    const auto start = processor.currentValues();
+    auto values = start;
+    values[echoLevel] += 0.5e-6f;
+    values[focus] = std::numeric_limits<float>::quiet_NaN();
+    values[2] = std::numeric_limits<float>::infinity();
+
+    processor.setValues (values, "NOTHING");
+    pumpMessages (600);
+
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_EQ (processor.currentValues(), start);
+}
+
+TEST_F (ValueSets, OutOfRangeValuesEndAtTheNearerEnd)
+{
+    auto values = processor.currentValues();
+    values[focus] = 1.0e6f;
+    values[echoLevel] = -5.0f;
+    processor.setValues (values, "CLAMP");
+    EXPECT_FLOAT_EQ (processor.currentValues()[focus], vimo::zemb::getParamSpec (focus).max);
+    EXPECT_FLOAT_EQ (processor.currentValues()[echoLevel], vimo::zemb::getParamSpec (echoLevel).min);
+}
+
+TEST_F (ValueSets, RollsRememberTheValuesFromBeforeTheFirstRoll)
+{
+    const auto original = processor.currentValues();
+    auto first = original;
+    first[focus] = 2.0f;
+    auto second = original;
+    second[focus] = 9.0f;
+
+    processor.applyRandom (first, "ONE");
+    processor.applyRandom (second, "TWO");
+    ASSERT_TRUE (processor.hasPreRoll());
+    EXPECT_EQ (*processor.preRollValues, original);
+    EXPECT_EQ (processor.rollValues, second);
+    EXPECT_FALSE (processor.showingPreRoll);
+    pumpMessages (600);
+    EXPECT_EQ (labelOfUndoStep (processor.undoManager), "RANDOM  TWO");
+
+    // Showing the pre-roll side (with an edit made there) and rolling again starts a new series
+    // from what is showing.
+    processor.setValues (original, "ORIGINAL");
+    processor.showingPreRoll = true;
+    processor.setValues ([&] { auto v = original; v[echoLevel] = 0.25f; return v; }(), "EDIT");
+    const auto shown = processor.currentValues();
+
+    auto third = original;
+    third[focus] = 5.0f;
+    processor.applyRandom (third, "THREE");
+    EXPECT_EQ (*processor.preRollValues, shown);
+    EXPECT_NEAR ((*processor.preRollValues)[echoLevel], 0.25f, 1.0e-6f);
+    EXPECT_EQ (processor.rollValues, third);
+}
