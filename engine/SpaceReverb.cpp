@@ -1,0 +1,363 @@
+// SPACE reverb: pre-delay, diffusers and an eight-line Hadamard feedback network in six kinds,
+// with FREEZE. The audio path only reads and writes the buffers sized in prepare().
+#include "engine/SpaceReverb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vimo
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr double ln10 = 2.302585092994046;
+
+// Base lengths of the eight network lines, ms: mutually prime-ish so the echoes never line up.
+constexpr double lineMs[8] = { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+
+// Allpass diffuser lengths, ms, in the order the signal passes them.
+constexpr double diffuserMs[4] = { 4.77, 3.59, 12.73, 9.31 };
+
+// SPRING's twelve allpass stages: y = -a z + z[-1] + a y[-1].
+constexpr float springAllpass = 0.62f;
+
+// Sylvester-ordered Hadamard matrix scaled by 1 / sqrt 8, so the mix neither adds nor loses energy.
+constexpr float hadamardScale = 0.35355338f;
+
+template <typename T>
+T clampSetting (T value, T lower, T upper)
+{
+    return value >= lower ? (value <= upper ? value : upper) : lower;
+}
+
+inline float finiteOrSilence (float x) { return std::isfinite (x) ? x : 0.0f; }
+
+// Cubic saturation, flat beyond +-3: v (27 + v^2) / (27 + 9 v^2).
+inline float softClip (float x)
+{
+    const float v = std::clamp (x, -3.0f, 3.0f);
+    return v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
+}
+
+inline double fractionOf (double x) { return x - std::floor (x); }
+
+// Linear read of a circular buffer at the non-negative position p.
+inline float readLinear (const float* buffer, int length, double p)
+{
+    const int i = static_cast<int> (p);
+    const auto t = static_cast<float> (p - i);
+    const float a = buffer[i];
+    const float b = buffer[i + 1 < length ? i + 1 : 0];
+    return a + t * (b - a);
+}
+} // namespace
+
+void SpaceReverb::prepare (double newSampleRate, int)
+{
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    const double rate = sampleRate;
+
+    preBuffer.assign (static_cast<size_t> (static_cast<int> (0.26 * rate) + 8), 0.0f); // 250 ms and spare
+
+    for (int d = 0; d < numDiffusers; ++d)
+    {
+        auto length = static_cast<int> (std::round (rate * diffuserMs[d] / 1000.0));
+        if (length < 2)
+            length = 1;
+        diffuserLength[(size_t) d] = length;
+        diffusers[(size_t) d].assign ((size_t) length, 0.0f);
+    }
+
+    // Room for the largest size factor (2.2) plus the modulation and the interpolator.
+    for (int j = 0; j < numLines; ++j)
+        lines[(size_t) j].assign (static_cast<size_t> (static_cast<int> (rate * 2.2 * lineMs[j] / 1000.0) + 64), 0.0f);
+
+    shimmerBuffer.assign (static_cast<size_t> (static_cast<int> (0.1 * rate) + 8), 0.0f);
+
+    reset();
+}
+
+void SpaceReverb::reset()
+{
+    std::fill (preBuffer.begin(), preBuffer.end(), 0.0f);
+    preWrite = 0;
+
+    for (auto& buffer : diffusers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    diffuserPos.fill (0);
+
+    for (auto& buffer : lines)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    linePos.fill (0);
+    lineLow.fill (0.0f);
+
+    lfoPhase = 0.0;
+
+    springState.fill (0.0f);
+    springLow = springBand = 0.0f;
+
+    std::fill (shimmerBuffer.begin(), shimmerBuffer.end(), 0.0f);
+    shimmerWrite = 0;
+    shimmerPhase = 0.0;
+    shimmerFeed = shimmerLow = shimmerHigh = 0.0f;
+}
+
+void SpaceReverb::process (const float* inL, const float* inR, float* outL, float* outR, int count,
+                           const Params& params)
+{
+    if (lines[0].empty() || count <= 0)
+        return;
+
+    // A decaying tail must not crawl through denormals when the caller has not flushed them.
+    const juce::ScopedNoDenormals noDenormals;
+
+    struct Shape
+    {
+        double sizeBase, sizeScale;
+        float diffusion, modulationDepth, dampingScale, longestDecay;
+    };
+    static constexpr Shape shapes[6] = {
+        { 0.4,  1.8,  0.65f, 6.0f,  1.0f,  30.0f }, // HALL
+        { 0.22, 0.55, 0.6f,  2.0f,  1.15f, 2.5f },  // ROOM
+        { 0.35, 0.75, 0.78f, 3.0f,  0.35f, 30.0f }, // PLATE
+        { 0.18, 0.3,  0.55f, 1.0f,  0.6f,  6.0f },  // SPRING
+        { 0.6,  1.55, 0.7f,  8.0f,  0.7f,  30.0f }, // SHIMMER
+        { 0.8,  1.4,  0.8f,  28.0f, 0.9f,  30.0f }, // CLOUD
+    };
+
+    const int kind = std::clamp (params.mode, static_cast<int> (hall), static_cast<int> (cloud));
+    if (kind != mode)
+    {
+        // A new kind starts from silence.
+        mode = kind;
+        reset();
+    }
+    const Shape& shape = shapes[kind];
+    const bool isSpring = kind == spring;
+    const bool isShimmer = kind == shimmer;
+    const bool isCloud = kind == cloud;
+
+    const double rate = sampleRate;
+    const bool freezing = params.freeze;
+    const float targetSize = clampSetting (params.size, 0.0f, 1.0f);
+    const auto sizeCoeff = static_cast<float> (1.0 - std::exp (-4.0 * juce::MathConstants<double>::pi / rate)); // 2 Hz
+    const double decayTime = clampSetting (static_cast<double> (params.decay), 0.2, static_cast<double> (shape.longestDecay));
+    const float dampingAmount = std::clamp (clampSetting (params.damping, 0.0f, 1.0f) * shape.dampingScale, 0.0f, 1.0f);
+    const float loopLowCoeff = freezing ? 1.0f : 1.0f - 0.85f * dampingAmount;
+    const float g = shape.diffusion;
+
+    const int preLength = static_cast<int> (preBuffer.size());
+    const int preDelay = std::clamp (static_cast<int> (clampSetting (params.preDelay, 0.0f, 250.0f) * rate / 1000.0),
+                                     0, preLength - 2);
+    const double lfoStep = (isCloud ? 0.17 : 0.31) / rate;
+    const double depth = shape.modulationDepth;
+    const double shimmerPeriod = 0.045 * rate; // 45 ms grains
+    const int shimmerLength = static_cast<int> (shimmerBuffer.size());
+    const auto shimmerLowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 300.0 / rate));
+    const auto springLowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 4200.0 / rate));
+    const auto springBandCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 180.0 / rate));
+
+    // Each line loses 60 dB in decayTime seconds: gain = 10^(-3 L / (rate T)) = exp(gainPerSample L).
+    const double gainPerSample = -3.0 * ln10 / (rate * decayTime);
+    const float level = std::isfinite (params.level) ? params.level : 0.0f;
+
+    float* lineData[numLines];
+    int lineLength[numLines];
+    double lineMaxDelay[numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
+        lineData[j] = lines[(size_t) j].data();
+        lineLength[j] = static_cast<int> (lines[(size_t) j].size());
+        lineMaxDelay[j] = static_cast<double> (lineLength[j] - 4);
+    }
+
+    // Lengths and gains of the unmodulated lines only change with the size factor: keep them until it moves.
+    double cachedSizeFactor = -1.0;
+    double cachedLength[numLines] {};
+    float cachedGain[numLines] {};
+
+    float* pre = preBuffer.data();
+    float* shimmerData = shimmerBuffer.data();
+    int preW = preWrite, shimmerW = shimmerWrite;
+    double lfo = lfoPhase, shimmerPh = shimmerPhase;
+    float sizeNow = smoothedSize;
+    float feed = shimmerFeed, shimLow = shimmerLow, shimHigh = shimmerHigh;
+    float sprLow = springLow, sprBand = springBand;
+
+    for (int i = 0; i < count; ++i)
+    {
+        sizeNow += sizeCoeff * (targetSize - sizeNow);
+        const double s = std::min (shape.sizeBase + shape.sizeScale * sizeNow, 2.2);
+
+        const float xL = inL != nullptr ? finiteOrSilence (inL[i]) : 0.0f;
+        const float xR = inR != nullptr ? finiteOrSilence (inR[i]) : 0.0f;
+        float z = freezing ? 0.0f : 0.5f * (xL + xR);
+
+        if (isSpring && ! freezing)
+        {
+            // Twelve allpasses smear the highs behind the lows: the spring's drip.
+            for (int k = 0; k < numSpringStages; ++k)
+            {
+                float& previousIn = springState[(size_t) (2 * k)];
+                float& previousOut = springState[(size_t) (2 * k + 1)];
+                const float y = -springAllpass * z + previousIn + springAllpass * previousOut;
+                previousIn = z;
+                previousOut = y;
+                z = y;
+            }
+            shimHigh = 0.0f;
+        }
+        else if (isShimmer && ! freezing)
+        {
+            // Two half-overlapping grains read at twice the writing speed: the output an octave up.
+            shimmerData[shimmerW] = feed;
+            float u = 0.0f;
+            for (const double q : { fractionOf (shimmerPh), fractionOf (shimmerPh + 0.5) })
+            {
+                double p = shimmerW - ((1.0 - q) * shimmerPeriod + 2.0);
+                while (p < 0.0)
+                    p += shimmerLength;
+                u += static_cast<float> (1.0 - std::abs (2.0 * q - 1.0)) * readLinear (shimmerData, shimmerLength, p);
+            }
+            if (++shimmerW == shimmerLength)
+                shimmerW = 0;
+            shimmerPh = fractionOf (shimmerPh + 1.0 / shimmerPeriod);
+            shimLow += shimmerLowCoeff * (u - shimLow);
+            shimHigh = u - shimLow;
+            z += softClip (2.0f * shimHigh);
+        }
+        else
+        {
+            shimHigh = 0.0f;
+        }
+
+        pre[preW] = z;
+        z = pre[preW >= preDelay ? preW - preDelay : preW - preDelay + preLength];
+        if (++preW == preLength)
+            preW = 0;
+
+        for (int d = 0; d < numDiffusers; ++d)
+        {
+            float* buffer = diffusers[(size_t) d].data();
+            int& pos = diffuserPos[(size_t) d];
+            const float y = -g * z + buffer[pos];
+            buffer[pos] = z + g * y;
+            z = y;
+            if (++pos == diffuserLength[(size_t) d])
+                pos = 0;
+        }
+        const float fresh = 0.35f * z;
+
+        const double a = std::sin (twoPi * lfo);
+        const double b = std::sin (1.53 * twoPi * lfo + 1.1);
+        lfo = fractionOf (lfo + lfoStep);
+
+        if (s != cachedSizeFactor)
+        {
+            cachedSizeFactor = s;
+            for (int j = 0; j < numLines; ++j)
+            {
+                cachedLength[j] = std::clamp (lineMs[j] * s * rate / 1000.0, 2.0, lineMaxDelay[j]);
+                cachedGain[j] = freezing ? 1.0f : std::exp (static_cast<float> (gainPerSample * cachedLength[j]));
+            }
+        }
+
+        float o[numLines];
+        for (int j = 0; j < numLines; ++j)
+        {
+            double length, modulation = 0.0;
+            bool modulated = true;
+            if (isCloud)
+                modulation = (0.6 + 0.08 * j) * depth * ((j & 1) != 0 ? a : b);
+            else if (j == 0)
+                modulation = depth * a;
+            else if (j == 5)
+                modulation = depth * b;
+            else
+                modulated = false;
+
+            float gain;
+            if (modulated)
+            {
+                length = std::clamp (lineMs[j] * s * rate / 1000.0 + modulation, 2.0, lineMaxDelay[j]);
+                gain = freezing ? 1.0f : std::exp (static_cast<float> (gainPerSample * length));
+            }
+            else
+            {
+                length = cachedLength[j];
+                gain = cachedGain[j];
+            }
+
+            double p = linePos[(size_t) j] - length;
+            if (p < 0.0)
+                p += lineLength[j];
+            const float read = readLinear (lineData[j], lineLength[j], p);
+            float& low = lineLow[(size_t) j];
+            low += loopLowCoeff * (read - low);
+            o[j] = low * gain;
+        }
+
+        // 8-point Walsh-Hadamard transform, Sylvester order, in three butterfly stages.
+        float h[numLines];
+        for (int j = 0; j < numLines; ++j)
+            h[j] = o[j];
+        for (int half = 1; half < numLines; half *= 2)
+            for (int start = 0; start < numLines; start += 2 * half)
+                for (int k = start; k < start + half; ++k)
+                {
+                    const float x = h[k], y = h[k + half];
+                    h[k] = x + y;
+                    h[k + half] = x - y;
+                }
+
+        for (int r = 0; r < numLines; ++r)
+        {
+            int& pos = linePos[(size_t) r];
+            lineData[r][pos] = hadamardScale * h[r] + ((r & 1) == 0 ? fresh : -fresh);
+            if (++pos == lineLength[r])
+                pos = 0;
+        }
+
+        float left = 0.3f * (o[0] + o[2] + o[4] + o[6]);
+        float right = 0.3f * (o[1] + o[3] + o[5] + o[7]);
+        const float mid = 0.5f * (left + right);
+
+        if (isSpring)
+        {
+            // The spring's common part is band-limited to 180..4200 Hz; the sides pass at half.
+            sprLow += springLowCoeff * (mid - sprLow);
+            sprBand += springBandCoeff * (sprLow - sprBand);
+            const float band = 1.4f * (sprLow - sprBand);
+            const float side = 0.5f * (left - right);
+            left = band + 0.5f * side;
+            right = band - 0.5f * side;
+            feed = band;
+        }
+        else
+        {
+            feed = mid;
+            if (isShimmer)
+            {
+                left += 0.7f * shimHigh;
+                right += 0.7f * shimHigh;
+            }
+        }
+
+        outL[i] += level * left;
+        outR[i] += level * right;
+    }
+
+    preWrite = preW;
+    shimmerWrite = shimmerW;
+    lfoPhase = lfo;
+    shimmerPhase = shimmerPh;
+    smoothedSize = sizeNow;
+    shimmerFeed = feed;
+    shimmerLow = shimLow;
+    shimmerHigh = shimHigh;
+    springLow = sprLow;
+    springBand = sprBand;
+}
+} // namespace vimo

@@ -1,0 +1,79 @@
+// SPACE: a pre-delay, four series diffusers and an eight-line feedback delay network, shaped into
+// HALL, ROOM, PLATE, SPRING (dispersive drip), SHIMMER (octave-up bloom) and CLOUD, with a FREEZE
+// that holds the tail. process() runs on the audio thread and never allocates or locks.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace vimo
+{
+class SpaceReverb
+{
+public:
+    enum Kind : int
+    {
+        hall = 0,
+        room = 1,
+        plate = 2,
+        spring = 3,
+        shimmer = 4,
+        cloud = 5
+    };
+
+    struct Params
+    {
+        float size = 0.5f;      // 0..1, scales the network's line lengths
+        float decay = 2.0f;     // seconds to fall by 60 dB, clamped per kind
+        float damping = 0.5f;   // 0..1, high-frequency loss in the loop
+        float preDelay = 0.0f;  // ms, 0..250
+        bool freeze = false;    // hold the tail, take no input
+        float level = 1.0f;     // gain of the reverb added to the outputs
+        int mode = hall;        // the kind; used clamped to 0..5
+    };
+
+    // Takes the rate (44100 when not positive), sizes every buffer, then reset(). Not on the audio thread.
+    void prepare (double newSampleRate, int maximumBlockSize = 0);
+
+    // Silences every buffer and filter, positions and phases; the size glide and the kind carry over.
+    void reset();
+
+    // Adds level x reverb to outL/outR for count samples. A null input reads as silence.
+    // Does nothing before prepare().
+    void process (const float* inL, const float* inR, float* outL, float* outR, int count,
+                  const Params& params);
+
+private:
+    static constexpr int numLines = 8;
+    static constexpr int numDiffusers = 4;
+    static constexpr int numSpringStages = 12;
+
+    double sampleRate = 44100.0;
+
+    std::vector<float> preBuffer;
+    int preWrite = 0;
+
+    std::array<std::vector<float>, numDiffusers> diffusers;
+    std::array<int, numDiffusers> diffuserPos {};
+    std::array<int, numDiffusers> diffuserLength {};
+
+    std::array<std::vector<float>, numLines> lines;
+    std::array<int, numLines> linePos {};
+    std::array<float, numLines> lineLow {};
+
+    double lfoPhase = 0.0;
+    float smoothedSize = 0.5f;
+
+    std::array<float, 2 * numSpringStages> springState {}; // previous input, previous output per stage
+    float springLow = 0.0f, springBand = 0.0f;
+
+    std::vector<float> shimmerBuffer;
+    int shimmerWrite = 0;
+    double shimmerPhase = 0.0;
+    float shimmerFeed = 0.0f;
+    float shimmerLow = 0.0f;
+    float shimmerHigh = 0.0f;
+
+    int mode = hall;
+};
+} // namespace vimo

@@ -1,0 +1,244 @@
+// A stereo echo in four characters with ping-pong; the feedback is filtered and limited so the loop
+// stays bounded. The audio path only reads and writes the lines sized in prepare().
+#include "engine/TapeEcho.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vimo
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+// Like jlimit, but a NaN setting lands on the lower bound instead of travelling into the state.
+template <typename T>
+T clampSetting (T value, T lower, T upper)
+{
+    return value >= lower ? (value <= upper ? value : upper) : lower;
+}
+
+// Audio that is not a number or infinite enters as silence, so it can never poison the loop.
+inline float finiteOrSilence (float x) { return std::isfinite (x) ? x : 0.0f; }
+
+// Cubic saturation, flat beyond +-3: v (27 + v^2) / (27 + 9 v^2).
+inline float softClip (float x)
+{
+    const float v = std::clamp (x, -3.0f, 3.0f);
+    return v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
+}
+
+// Four-point Catmull-Rom read of a circular line at the non-negative position p.
+inline float readCubic (const float* line, int n, double p)
+{
+    const int i1 = static_cast<int> (p);
+    const float t = static_cast<float> (p - i1);
+    const float s0 = line[i1 == 0 ? n - 1 : i1 - 1];
+    const float s1 = line[i1];
+    const float s2 = line[i1 + 1 < n ? i1 + 1 : i1 + 1 - n];
+    const float s3 = line[i1 + 2 < n ? i1 + 2 : i1 + 2 - n];
+    return s1 + t * (0.5f * (s2 - s0)
+                     + t * ((s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3)
+                            + t * (0.5f * (s3 - s0) + 1.5f * (s1 - s2))));
+}
+
+inline double wrapBack (double p, int n)
+{
+    while (p < 0.0)
+        p += n;
+    return p;
+}
+
+inline double fractionOf (double x) { return x - std::floor (x); }
+} // namespace
+
+void TapeEcho::prepare (double newSampleRate, int)
+{
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+
+    // Four seconds of line, plus room for the interpolator's neighbours.
+    const auto n = static_cast<size_t> (static_cast<int> (4.0 * sampleRate) + 16);
+    lineL.assign (n, 0.0f);
+    lineR.assign (n, 0.0f);
+    clearState();
+}
+
+void TapeEcho::reset()
+{
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    clearState();
+}
+
+void TapeEcho::clearState()
+{
+    writePos = 0;
+    smoothedDelay = 0.0;
+    wowPhase = flutterPhase = 0.0;
+    lowL = lowR = highL = highR = low2L = low2R = 0.0f;
+    reversePhase = 0.0;
+}
+
+void TapeEcho::process (const float* inL, const float* inR, float* outL, float* outR, int count,
+                        const Params& params)
+{
+    if (lineL.empty() || lineR.empty() || count <= 0)
+        return;
+
+    // Decaying feedback must not crawl through denormals when the caller has not flushed them.
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int mode = std::clamp (params.mode, static_cast<int> (tape), static_cast<int> (reverse));
+    if (mode != lastMode)
+    {
+        // A new character starts from silence.
+        lastMode = mode;
+        reset();
+    }
+
+    const int n = static_cast<int> (lineL.size());
+    const bool isDigital = mode == digital;
+    const bool isBucket = mode == bucket;
+    const bool isReverse = mode == reverse;
+
+    const double highestDelay = isReverse ? static_cast<double> (n / 2 - 8) : static_cast<double> (n - 8);
+    const double target = params.delay >= 1.0 ? std::min (params.delay, highestDelay) : 1.0;
+    if (smoothedDelay <= 0.0)
+        smoothedDelay = target;
+
+    // 10 ms glide for DIGITAL, 120 ms for the others: a new time bends the pitch rather than jumping.
+    const double glide = 1.0 - std::exp (-1.0 / ((isDigital ? 0.01 : 0.12) * sampleRate));
+
+    // BUCKET is darker: its tone tops out at 3 kHz before the common 200..16000 Hz range.
+    float lowCutoff = clampSetting (params.tone, 0.0f, 1.0e30f);
+    if (isBucket)
+        lowCutoff = std::min (lowCutoff, 3000.0f);
+    lowCutoff = std::clamp (lowCutoff, 200.0f, 16000.0f);
+    const double highCutoff = isDigital ? 30.0 : (isBucket ? 140.0 : 90.0);
+    const auto lowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * lowCutoff / sampleRate));
+    const auto highCoeff = static_cast<float> (1.0 - std::exp (-twoPi * highCutoff / sampleRate));
+
+    const float f = clampSetting (params.feedback, 0.0f, 1.3f);
+    const bool hardLimit = isDigital && f <= 1.0f;
+    const float drive = isBucket ? 1.8f : 1.1f;
+
+    const float wow = clampSetting (params.wow, 0.0f, 1.0f);
+    const double depth = isDigital ? 0.0 : (isBucket ? 0.35 * wow : static_cast<double> (wow));
+    const double wowStep = (isBucket ? 0.9 : 0.55) / sampleRate;
+    const double flutterStep = 6.3 / sampleRate;
+    const double wowSwing = 0.0035 * sampleRate;     // 3.5 ms at full depth
+    const double flutterSwing = 0.0006 * sampleRate; // 0.6 ms at full depth
+    const double shortest = 1.0, longest = static_cast<double> (n - 8);
+
+    const bool pingPong = params.pingPong;
+    const float level = std::isfinite (params.level) ? params.level : 0.0f;
+
+    float* lineLeft = lineL.data();
+    float* lineRight = lineR.data();
+    int pos = writePos;
+    double delay = smoothedDelay;
+    double wowPh = wowPhase, flutterPh = flutterPhase, reversePh = reversePhase;
+    float lowLeft = lowL, lowRight = lowR, highLeft = highL, highRight = highR;
+    float low2Left = low2L, low2Right = low2R;
+
+    for (int j = 0; j < count; ++j)
+    {
+        delay += glide * (target - delay);
+
+        float yL, yR;
+        if (! isReverse)
+        {
+            double d = delay;
+            if (depth != 0.0)
+                d += depth * (wowSwing * std::sin (twoPi * wowPh) + flutterSwing * std::sin (twoPi * flutterPh));
+            d = std::clamp (d, shortest, longest);
+            const double p = wrapBack (pos - d, n);
+            yL = readCubic (lineLeft, n, p);
+            yR = readCubic (lineRight, n, p);
+        }
+        else
+        {
+            // Two half-overlapping grains whose read offset grows two samples per sample: each plays
+            // the recent past backwards at normal speed, and their triangle windows sum to one.
+            const double h = std::max (delay, 64.0);
+            yL = yR = 0.0f;
+            for (const double g : { fractionOf (reversePh), fractionOf (reversePh + 0.5) })
+            {
+                const double offset = std::clamp (2.0 * g * h + 1.0, shortest, longest);
+                const double p = wrapBack (pos - offset, n);
+                const auto weight = static_cast<float> (1.0 - std::abs (2.0 * g - 1.0));
+                yL += weight * readCubic (lineLeft, n, p);
+                yR += weight * readCubic (lineRight, n, p);
+            }
+            reversePh = fractionOf (reversePh + 1.0 / h);
+        }
+
+        // Feedback path: lowpass (two poles for BUCKET), then highpass, then the limiter.
+        lowLeft += lowCoeff * (yL - lowLeft);
+        lowRight += lowCoeff * (yR - lowRight);
+        float vL = lowLeft, vR = lowRight;
+        if (isBucket)
+        {
+            low2Left += lowCoeff * (lowLeft - low2Left);
+            low2Right += lowCoeff * (lowRight - low2Right);
+            vL = low2Left;
+            vR = low2Right;
+        }
+        highLeft += highCoeff * (vL - highLeft);
+        highRight += highCoeff * (vR - highRight);
+        const float wL = vL - highLeft;
+        const float wR = vR - highRight;
+
+        float fbL = f * wL, fbR = f * wR;
+        if (hardLimit)
+        {
+            fbL = std::clamp (fbL, -2.0f, 2.0f);
+            fbR = std::clamp (fbR, -2.0f, 2.0f);
+        }
+        else
+        {
+            fbL = softClip (drive * fbL) / drive;
+            fbR = softClip (drive * fbR) / drive;
+        }
+
+        const float heardL = isBucket ? wL : yL;
+        const float heardR = isBucket ? wR : yR;
+
+        // The input is read before the output is written, so in-place calls work.
+        const float xL = inL != nullptr ? finiteOrSilence (inL[j]) : 0.0f;
+        const float xR = inR != nullptr ? finiteOrSilence (inR[j]) : 0.0f;
+        if (pingPong)
+        {
+            lineLeft[pos] = 0.5f * (xL + xR) + fbR;
+            lineRight[pos] = fbL;
+        }
+        else
+        {
+            lineLeft[pos] = xL + fbL;
+            lineRight[pos] = xR + fbR;
+        }
+
+        wowPh = fractionOf (wowPh + wowStep);
+        flutterPh = fractionOf (flutterPh + flutterStep);
+        if (++pos == n)
+            pos = 0;
+
+        outL[j] += level * heardL;
+        outR[j] += level * heardR;
+    }
+
+    writePos = pos;
+    smoothedDelay = delay;
+    wowPhase = wowPh;
+    flutterPhase = flutterPh;
+    reversePhase = reversePh;
+    lowL = lowLeft;
+    lowR = lowRight;
+    highL = highLeft;
+    highR = highRight;
+    low2L = low2Left;
+    low2R = low2Right;
+}
+} // namespace vimo

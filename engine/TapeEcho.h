@@ -1,0 +1,62 @@
+// A stereo echo in four characters: TAPE (wobbling, warm repeats), DIGITAL (clean, fast glide),
+// BUCKET (dark, gritty bucket-brigade) and REVERSE (the recent past played backwards), with ping-pong.
+// process() runs on the audio thread and never allocates or locks: prepare() sizes the lines first.
+#pragma once
+
+#include <vector>
+
+namespace vimo
+{
+class TapeEcho
+{
+public:
+    enum Mode : int
+    {
+        tape = 0,
+        digital = 1,
+        bucket = 2,
+        reverse = 3
+    };
+
+    // The settings of one call; the echo itself keeps only its lines and filter state.
+    struct Params
+    {
+        double delay = 1.0;     // echo time in samples
+        float feedback = 0.0f;  // used clamped to 0..1.3
+        float tone = 6000.0f;   // feedback lowpass cutoff, Hz
+        float wow = 0.0f;       // pitch wobble depth, 0..1
+        bool pingPong = false;  // input enters on the left, repeats alternate sides
+        float level = 1.0f;     // gain of the echo added to the outputs
+        int mode = tape;        // TAPE, DIGITAL, BUCKET, REVERSE; used clamped to 0..3
+    };
+
+    // Sizes both lines for four seconds at this rate and clears everything. Not on the audio thread.
+    void prepare (double newSampleRate, int maximumBlockSize = 0);
+
+    // Silences the lines and every filter, phase and glide; keeps the size and the last mode.
+    void reset();
+
+    // Adds level x echo to outL/outR for count samples. A null input reads as silence.
+    // Does nothing before prepare().
+    void process (const float* inL, const float* inR, float* outL, float* outR, int count,
+                  const Params& params);
+
+private:
+    void clearState();
+
+    double sampleRate = 44100.0;
+
+    std::vector<float> lineL, lineR;
+    int writePos = 0;
+
+    double smoothedDelay = 0.0; // 0 or less: not set, the next call jumps to its target
+    double wowPhase = 0.0, flutterPhase = 0.0;
+
+    float lowL = 0.0f, lowR = 0.0f;
+    float highL = 0.0f, highR = 0.0f;
+    float low2L = 0.0f, low2R = 0.0f;
+
+    double reversePhase = 0.0;
+    int lastMode = tape;
+};
+} // namespace vimo

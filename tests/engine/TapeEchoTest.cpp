@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include "engine/TapeEcho.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using vimo::TapeEcho;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int lineLength = 4 * 48000 + 16; // four seconds plus the interpolator's spare
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+// Renders the inputs in engine-sized chunks onto cleared outputs.
+Stereo render (TapeEcho& echo, const std::vector<float>& inL, const std::vector<float>& inR,
+               const TapeEcho::Params& params, int chunk = 32)
+{
+    const int length = static_cast<int> (inL.size());
+    Stereo out { std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f) };
+    for (int start = 0; start < length; start += chunk)
+    {
+        const int n = std::min (chunk, length - start);
+        echo.process (inL.data() + start, inR.data() + start, out.left.data() + start,
+                      out.right.data() + start, n, params);
+    }
+    return out;
+}
+
+std::vector<float> impulse (int length, float height, int at = 0)
+{
+    std::vector<float> x ((size_t) length, 0.0f);
+    x[(size_t) at] = height;
+    return x;
+}
+
+std::vector<float> noise (int length, float amplitude, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> x ((size_t) length);
+    for (auto& v : x)
+        v = dist (generator);
+    return x;
+}
+
+TapeEcho::Params echoParams (int mode, double delay, float feedback = 0.0f)
+{
+    TapeEcho::Params p;
+    p.delay = delay;
+    p.feedback = feedback;
+    p.tone = 16000.0f;
+    p.wow = 0.0f;
+    p.pingPong = false;
+    p.level = 1.0f;
+    p.mode = mode;
+    return p;
+}
+
+bool isDenormal (float x) { return x != 0.0f && std::abs (x) < FLT_MIN; }
+} // namespace
+
+TEST (TapeEcho, RepeatArrivesExactlyOneDelayLaterAndNowhereElse)
+{
+    struct Case
+    {
+        int mode;
+        float wow;
+    };
+    // DIGITAL ignores the wobble, so even full wow leaves its timing exact.
+    for (const auto c : { Case { TapeEcho::tape, 0.0f }, Case { TapeEcho::digital, 0.0f }, Case { TapeEcho::digital, 1.0f } })
+    {
+        SCOPED_TRACE (c.mode);
+        TapeEcho echo;
+        echo.prepare (rate, 32);
+        auto params = echoParams (c.mode, 24000.0);
+        params.wow = c.wow;
+        params.level = 0.8f;
+
+        const auto out = render (echo, impulse (30000, 1.0f), impulse (30000, 0.5f), params);
+        for (int j = 0; j < 30000; ++j)
+        {
+            EXPECT_EQ (out.left[(size_t) j], j == 24000 ? 0.8f : 0.0f) << "left at " << j;
+            EXPECT_EQ (out.right[(size_t) j], j == 24000 ? 0.4f : 0.0f) << "right at " << j;
+        }
+    }
+}
+
+TEST (TapeEcho, DelayOutsideTheLineIsClampedToItsEnds)
+{
+    struct Case
+    {
+        double delay;
+        int expectedArrival;
+    };
+    // At least one sample; at most the four-second line less the interpolator's eight.
+    for (const auto c : { Case { 0.0, 1 }, Case { -300.0, 1 }, Case { 10.0 * rate, lineLength - 8 } })
+    {
+        SCOPED_TRACE (c.delay);
+        TapeEcho echo;
+        echo.prepare (rate, 32);
+        const int length = c.expectedArrival + 100;
+        const auto out = render (echo, impulse (length, 1.0f), impulse (length, 0.0f), echoParams (TapeEcho::tape, c.delay));
+        for (int j = 0; j < length; ++j)
+            ASSERT_EQ (out.left[(size_t) j], j == c.expectedArrival ? 1.0f : 0.0f) << "at " << j;
+    }
+}
+
+TEST (TapeEcho, NewDelayTimeGlidesWithTheModesTimeConstant)
+{
+    struct Case
+    {
+        int mode;
+        double timeConstant;
+    };
+    for (const auto c : { Case { TapeEcho::tape, 0.12 }, Case { TapeEcho::digital, 0.01 } })
+    {
+        SCOPED_TRACE (c.mode);
+        TapeEcho echo;
+        echo.prepare (rate, 32);
+        render (echo, std::vector<float> (32, 0.0f), std::vector<float> (32, 0.0f), echoParams (c.mode, 24000.0));
+
+        // An impulse sent right after the change meets the read head where m = d(m), with
+        // d(m) = 12000 + 12000 exp(-m / (tau rate)) gliding from the old time to the new one.
+        double arrival = 12000.0;
+        for (int k = 0; k < 100; ++k)
+            arrival = 12000.0 + 12000.0 * std::exp (-arrival / (c.timeConstant * rate));
+
+        const auto out = render (echo, impulse (30000, 1.0f), impulse (30000, 0.0f), echoParams (c.mode, 12000.0));
+        int peak = 0;
+        for (int j = 1; j < 30000; ++j)
+            if (std::abs (out.left[(size_t) j]) > std::abs (out.left[(size_t) peak]))
+                peak = j;
+        EXPECT_NEAR (peak, arrival, 2.0);
+        EXPECT_GT (std::abs (out.left[(size_t) peak]), 0.5f);
+    }
+}
+
+TEST (TapeEcho, PingPongStartsLeftAtHalfLevelThenAlternates)
+{
+    constexpr int d = 4800;
+    TapeEcho echo;
+    echo.prepare (rate, 32);
+    auto params = echoParams (TapeEcho::tape, d, 0.8f);
+    params.pingPong = true;
+
+    const auto out = render (echo, impulse (4 * d, 1.0f), impulse (4 * d, 0.0f), params);
+
+    // First repeat: the mono sum at half level, left only.
+    EXPECT_EQ (out.left[d], 0.5f);
+    float rightBeforeSecond = 0.0f, leftBetween = 0.0f, rightSecondPeak = 0.0f, leftThirdPeak = 0.0f;
+    for (int j = 0; j < 2 * d; ++j)
+        rightBeforeSecond = std::max (rightBeforeSecond, std::abs (out.right[(size_t) j]));
+    for (int j = 0; j < 3 * d; ++j)
+        if (j != d)
+            leftBetween = std::max (leftBetween, std::abs (out.left[(size_t) j]));
+    for (int j = 2 * d; j < 3 * d; ++j)
+        rightSecondPeak = std::max (rightSecondPeak, std::abs (out.right[(size_t) j]));
+    for (int j = 3 * d; j < 4 * d; ++j)
+        leftThirdPeak = std::max (leftThirdPeak, std::abs (out.left[(size_t) j]));
+
+    EXPECT_EQ (rightBeforeSecond, 0.0f);
+    EXPECT_EQ (leftBetween, 0.0f);
+    // The second repeat on the right carries the first through feedback 0.8 and the tone filters.
+    EXPECT_GT (rightSecondPeak, 0.1f);
+    EXPECT_LE (rightSecondPeak, 0.5f * 0.8f);
+    EXPECT_GT (leftThirdPeak, 0.0f);
+    EXPECT_LT (leftThirdPeak, rightSecondPeak);
+}
+
+TEST (TapeEcho, DigitalFeedbackIsCleanUpToTwoThenClampedAndSoftAboveUnity)
+{
+    constexpr int d = 4800;
+    const auto secondRepeat = [] (float height, float feedback)
+    {
+        TapeEcho echo;
+        echo.prepare (rate, 32);
+        const auto out = render (echo, impulse (2 * d + 10, height), impulse (2 * d + 10, 0.0f),
+                                 echoParams (TapeEcho::digital, d, feedback));
+        return out.left[2 * d];
+    };
+
+    // Linear region: twice the input gives exactly twice the repeat (power-of-two scaling is exact).
+    const float small = secondRepeat (0.1f, 1.0f);
+    EXPECT_GT (small, 0.05f);
+    EXPECT_EQ (secondRepeat (0.2f, 1.0f), 2.0f * small);
+
+    // A loud repeat is held at the clamp...
+    EXPECT_EQ (secondRepeat (10.0f, 1.0f), 2.0f);
+    // ...until feedback passes unity, where the soft limiter (drive 1.1) saturates at 1 / 1.1.
+    EXPECT_FLOAT_EQ (secondRepeat (10.0f, 1.25f), 1.0f / 1.1f);
+}
+
+TEST (TapeEcho, ModeChangeStartsFromSilenceAndJumpsToTheNewTime)
+{
+    struct Case
+    {
+        int from, to;
+    };
+    for (const auto c : { Case { TapeEcho::tape, TapeEcho::reverse }, Case { TapeEcho::reverse, TapeEcho::digital },
+                          Case { TapeEcho::digital, TapeEcho::bucket }, Case { TapeEcho::bucket, TapeEcho::tape } })
+    {
+        SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to);
+        const auto loud = noise (24000, 0.8f, 5);
+        const std::vector<float> quiet (48000, 0.0f);
+
+        TapeEcho staying, switching;
+        for (auto* echo : { &staying, &switching })
+        {
+            echo->prepare (rate, 32);
+            render (*echo, loud, loud, echoParams (c.from, 12000.0, 0.7f));
+        }
+
+        float stayingPeak = 0.0f;
+        const auto kept = render (staying, quiet, quiet, echoParams (c.from, 12000.0, 0.7f));
+        for (auto v : kept.left)
+            stayingPeak = std::max (stayingPeak, std::abs (v));
+        EXPECT_GT (stayingPeak, 0.01f);
+
+        const auto cleared = render (switching, quiet, quiet, echoParams (c.to, 12000.0, 0.7f));
+        for (size_t j = 0; j < quiet.size(); ++j)
+            ASSERT_TRUE (cleared.left[j] == 0.0f && cleared.right[j] == 0.0f) << "at " << j;
+    }
+
+    // After the clear the delay does not glide from the old time: it is there at once.
+    TapeEcho echo;
+    echo.prepare (rate, 32);
+    render (echo, noise (100, 1.0f, 1), noise (100, 1.0f, 2), echoParams (TapeEcho::tape, 24000.0));
+    const auto out = render (echo, impulse (7000, 1.0f), impulse (7000, 0.0f), echoParams (TapeEcho::digital, 6000.0));
+    for (int j = 0; j < 7000; ++j)
+        ASSERT_EQ (out.left[(size_t) j], j == 6000 ? 1.0f : 0.0f) << "at " << j;
+}
+
+TEST (TapeEcho, ReverseGrainsAreNeverShorterThan64Samples)
+{
+    // With 64-sample grains an impulse is met by the second grain at sample 63 (window 31/32) and
+    // by the first at sample 127 (window 1/32): the two windows share it out and sum to one.
+    const auto run = [] (double delay)
+    {
+        TapeEcho echo;
+        echo.prepare (rate, 32);
+        return render (echo, impulse (400, 1.0f), impulse (400, 0.0f), echoParams (TapeEcho::reverse, delay));
+    };
+    const auto shortDelay = run (10.0);
+    const auto grainDelay = run (64.0);
+    for (int j = 0; j < 400; ++j)
+    {
+        const float expected = j == 63 ? 31.0f / 32.0f : (j == 127 ? 1.0f / 32.0f : 0.0f);
+        ASSERT_EQ (shortDelay.left[(size_t) j], expected) << "at " << j;
+        ASSERT_EQ (grainDelay.left[(size_t) j], expected) << "at " << j;
+    }
+}
+
+TEST (TapeEcho, ReversePlaysTheRecentPastBackwards)
+{
+    // Two impulses 100 samples apart come back in the opposite order, still 100 samples apart.
+    // With 2048-sample grains the second grain meets an input from time tau at sample 2047 - tau and
+    // the first grain at 4095 - tau, each weighted by its triangle window at that moment.
+    constexpr int length = 4200;
+    TapeEcho echo;
+    echo.prepare (rate, 32);
+    auto in = impulse (length, 1.0f);
+    in[100] = 0.5f;
+    const auto out = render (echo, in, impulse (length, 0.0f), echoParams (TapeEcho::reverse, 2048.0));
+    for (int j = 0; j < length; ++j)
+    {
+        float expected = 0.0f;
+        if (j == 1947) expected = 0.5f * 1846.0f / 2048.0f;
+        if (j == 2047) expected = 2046.0f / 2048.0f;
+        if (j == 3995) expected = 0.5f * 202.0f / 2048.0f;
+        if (j == 4095) expected = 2.0f / 2048.0f;
+        ASSERT_EQ (out.left[(size_t) j], expected) << "at " << j;
+    }
+}
+
+TEST (TapeEcho, StaysFiniteAndFreeOfDenormalsThroughAMinuteOfSilenceAfterLoudInput)
+{
+    for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse; ++mode)
+    {
+        for (const bool pingPong : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " ping-pong " << pingPong);
+            TapeEcho echo;
+            echo.prepare (rate, 32);
+            auto params = echoParams (mode, 6000.0, 0.6f);
+            params.wow = 0.7f;
+            params.pingPong = pingPong;
+            params.tone = 3000.0f;
+
+            // Loud input at the highest feedback, with NaN and infinities mixed in.
+            auto loud = noise (48000, 4.0f, 11);
+            loud[100] = std::nanf ("");
+            loud[200] = INFINITY;
+            loud[300] = -INFINITY;
+            auto hot = params;
+            hot.feedback = 1.3f;
+            const auto first = render (echo, loud, loud, hot);
+            for (size_t j = 0; j < loud.size(); ++j)
+                ASSERT_TRUE (std::isfinite (first.left[j]) && std::isfinite (first.right[j])) << "at " << j;
+
+            const std::vector<float> silence (48000, 0.0f);
+            float lastSecondPeak = 0.0f;
+            for (int second = 0; second < 60; ++second)
+            {
+                const auto out = render (echo, silence, silence, params);
+                for (size_t j = 0; j < silence.size(); ++j)
+                {
+                    for (const float v : { out.left[j], out.right[j] })
+                    {
+                        ASSERT_TRUE (std::isfinite (v)) << "second " << second;
+                        ASSERT_FALSE (isDenormal (v)) << "second " << second;
+                        // Once the four-second lines hold only feedback, the limiter keeps every repeat
+                        // below 1 / 1.1; interpolation overshoot and BUCKET's highpass at most double it.
+                        if (second >= 4)
+                        {
+                            ASSERT_LT (std::abs (v), 2.5f) << "second " << second;
+                        }
+                    }
+                    if (second == 59)
+                        lastSecondPeak = std::max (lastSecondPeak, std::abs (out.left[j]) + std::abs (out.right[j]));
+                }
+            }
+            // Feedback 0.6 every 125 ms: far below anything audible after a minute.
+            EXPECT_LT (lastSecondPeak, 1.0e-20f);
+        }
+    }
+}
+
+TEST (TapeEcho, ProcessNeverAllocatesInAnyMode)
+{
+    const auto input = noise (4800, 0.5f, 3);
+    std::vector<float> outL (input.size()), outR (input.size());
+    for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse + 1; ++mode)
+    {
+        TapeEcho echo;
+        echo.prepare (rate, 32);
+        auto params = echoParams (mode, 1200.0, 0.9f);
+        params.wow = 0.5f;
+        vimo::test::AllocationCounter counter;
+        for (const bool pingPong : { false, true })
+        {
+            params.pingPong = pingPong;
+            for (size_t start = 0; start < input.size(); start += 32)
+                echo.process (input.data() + start, input.data() + start, outL.data() + start, outR.data() + start, 32, params);
+            // One sample at a time, as an effect slot calls it, and with no input at all.
+            for (size_t j = 0; j < 256; ++j)
+                echo.process (input.data() + j, nullptr, outL.data() + j, outR.data() + j, 1, params);
+        }
+        EXPECT_EQ (counter.allocations(), 0) << "mode " << mode;
+    }
+}
+
+TEST (TapeEcho, UnpreparedEchoLeavesTheOutputsAlone)
+{
+    TapeEcho echo;
+    std::vector<float> in (64, 1.0f), outL (64, 0.25f), outR (64, -0.25f);
+    echo.process (in.data(), in.data(), outL.data(), outR.data(), 64, echoParams (TapeEcho::tape, 1.0));
+    for (size_t j = 0; j < 64; ++j)
+    {
+        EXPECT_EQ (outL[j], 0.25f);
+        EXPECT_EQ (outR[j], -0.25f);
+    }
+}
