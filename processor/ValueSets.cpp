@@ -2,6 +2,7 @@
 // named undo step.
 #include "processor/VimoZembProcessor.h"
 
+#include "content/FactoryPresets.h"
 #include "ui/editor/HistoryPanel.h"
 
 #include <cmath>
@@ -56,5 +57,26 @@ void VimoZembProcessor::applyRandom (const ParamValues& values, const juce::Stri
 
     setValues (values, vimo::zemb::ui::HistoryPanel::name ("RANDOM  " + description));
     rollValues = values;
+    showingPreRoll = false;
+}
+
+void VimoZembProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = getFactoryPresets();
+    if (index < 0 || index >= (int) presets.size())
+        return;
+
+    const auto& preset = presets[(size_t) index];
+    ParamValues values {};
+    for (int i = 0; i < numParams; ++i)
+        values[(size_t) i] = getParamSpec (i).defaultValue;
+    for (const auto& [parameter, value] : preset.values)
+        if (parameter >= 0 && parameter < numParams)
+            values[(size_t) parameter] = value;
+
+    setValues (values, vimo::zemb::ui::HistoryPanel::name ("PRESET  " + preset.name));
+    presetName = preset.name;
+    currentProgram = index;
+    preRollValues.reset();
     showingPreRoll = false;
 }

@@ -1,5 +1,6 @@
 #include "processor/VimoZembProcessor.h"
 
+#include "content/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "ui/editor/VimoZembEditor.h"
 
@@ -24,6 +25,20 @@ VimoZembProcessor::VimoZembProcessor()
     for (int i = 0; i < numParams; ++i)
         stagedValues[(size_t) i] = getParamSpec (i).defaultValue;
 
+    const auto& presets = getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        if (presets[i].name == "Fjord Swell")
+        {
+            loadFactoryPreset ((int) i);
+            // The preset's changes must be in the tree before the history is cleared, or the
+            // parameter state's timer would add them later as a stray first undo step.
+            flushParameterState();
+            undoManager.clearUndoHistory();
+            break;
+        }
+    }
+
     startTimer (100);
 }
 
@@ -40,10 +55,15 @@ bool VimoZembProcessor::isMidiEffect() const { return false; }
 bool VimoZembProcessor::hasEditor() const { return true; }
 juce::AudioProcessorEditor* VimoZembProcessor::createEditor() { return new VimoZembEditor (*this); }
 
-int VimoZembProcessor::getNumPrograms() { return 1; }
+int VimoZembProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 int VimoZembProcessor::getCurrentProgram() { return currentProgram; }
-void VimoZembProcessor::setCurrentProgram (int) {}
-const juce::String VimoZembProcessor::getProgramName (int) { return {}; }
+void VimoZembProcessor::setCurrentProgram (int index) { loadFactoryPreset (index); }
+
+const juce::String VimoZembProcessor::getProgramName (int index)
+{
+    const auto& presets = getFactoryPresets();
+    return index >= 0 && index < (int) presets.size() ? presets[(size_t) index].name : juce::String();
+}
 void VimoZembProcessor::changeProgramName (int, const juce::String&) {}
 void VimoZembProcessor::releaseResources() {}
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/ParameterLayout.h"
+#include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
 
 TEST (Processor, AnswersTheHostWithItsNameTailAndMidiFlags)
@@ -66,4 +67,49 @@ TEST (Processor, PadTargetsLeaveOutDipsStepValuesAndBypass)
     for (auto* kept : { "seq_rate", "seq_length", "seq_glide", "seq_gate" })
         EXPECT_TRUE (ids.contains (kept)) << kept;
     EXPECT_TRUE (std::is_sorted (targets.begin(), targets.end()));
+}
+
+TEST (Processor, StartsOnFjordSwellWithAnEmptyHistory)
+{
+    VimoZembProcessor processor;
+    // Let the parameter state's timer run as the app would before anyone looks at the history.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+
+    const auto& presets = vimo::zemb::getFactoryPresets();
+    const auto fjord = std::find_if (presets.begin(), presets.end(), [] (auto& p) { return p.name == "Fjord Swell"; });
+    ASSERT_NE (fjord, presets.end());
+
+    EXPECT_EQ (processor.presetName, "Fjord Swell");
+    EXPECT_EQ (processor.getCurrentProgram(), (int) (fjord - presets.begin()));
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    auto expected = processor.currentValues();
+    for (int i = 0; i < vimo::zemb::numParams; ++i)
+        expected[(size_t) i] = vimo::zemb::getParamSpec (i).defaultValue;
+    for (const auto& [index, value] : fjord->values)
+        expected[(size_t) index] = value;
+    const auto actual = processor.currentValues();
+    for (int i = 0; i < vimo::zemb::numParams; ++i)
+        EXPECT_NEAR (actual[(size_t) i], expected[(size_t) i], 1.0e-3f * std::max (1.0f, std::abs (expected[(size_t) i])))
+            << vimo::zemb::getParamSpec (i).id;
+}
+
+TEST (Processor, ProgramsAreTheFactoryPresetsAndIgnoreIndicesOutsideTheList)
+{
+    VimoZembProcessor processor;
+    const auto& presets = vimo::zemb::getFactoryPresets();
+    ASSERT_EQ (processor.getNumPrograms(), (int) presets.size());
+    EXPECT_EQ (processor.getProgramName (0), presets[0].name);
+    EXPECT_EQ (processor.getProgramName (-1), "");
+    EXPECT_EQ (processor.getProgramName ((int) presets.size()), "");
+
+    const auto before = processor.currentValues();
+    const auto name = processor.presetName;
+    processor.setCurrentProgram ((int) presets.size());
+    EXPECT_EQ (processor.currentValues(), before);
+    EXPECT_EQ (processor.presetName, name);
+
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_EQ (processor.presetName, presets[5].name);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
 
 using vimo::zemb::ParamValues;
@@ -123,4 +124,27 @@ TEST_F (ValueSets, RollsRememberTheValuesFromBeforeTheFirstRoll)
     EXPECT_EQ (*processor.preRollValues, shown);
     EXPECT_NEAR ((*processor.preRollValues)[echoLevel], 0.25f, 1.0e-6f);
     EXPECT_EQ (processor.rollValues, third);
+}
+
+TEST_F (ValueSets, LoadingAPresetForgetsTheRollMemoryAndNamesTheStep)
+{
+    auto values = processor.currentValues();
+    values[focus] = 4.0f;
+    processor.applyRandom (values, "A");
+    processor.applyRandom (values, "B");
+    ASSERT_TRUE (processor.hasPreRoll());
+
+    processor.loadFactoryPreset (5);
+    pumpMessages (600);
+    EXPECT_FALSE (processor.hasPreRoll());
+    EXPECT_FALSE (processor.showingPreRoll);
+    EXPECT_EQ (processor.currentProgram, 5);
+    EXPECT_EQ (processor.presetName, vimo::zemb::getFactoryPresets()[5].name);
+    EXPECT_EQ (labelOfUndoStep (processor.undoManager), "PRESET  " + processor.presetName);
+
+    // "INIT" lists no pairs: every parameter goes back to its default.
+    processor.loadFactoryPreset (0);
+    const auto now = processor.currentValues();
+    for (int i = 0; i < vimo::zemb::numParams; ++i)
+        EXPECT_NEAR (now[(size_t) i], vimo::zemb::getParamSpec (i).defaultValue, 1.0e-3f) << i;
 }
