@@ -1,0 +1,212 @@
+// The whole sound of one instance: it always listens into its three-minute memory, plays the past back
+// through the memory vimo and the voice chain, and moves sixteen controls through the DIPs from the
+// RAMP, the STEPS and the envelope. processChunk runs on the audio thread and never allocates, locks or
+// waits; prepare sizes everything while audio is stopped.
+#pragma once
+
+#include "engine/MemoryStore.h"
+#include "engine/ZembParams.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vimo::zemb
+{
+class ZembEngine
+{
+public:
+    static constexpr int maxChunk = 32;
+    static constexpr int maxNoteEvents = 64;
+    static constexpr int numGrainMarks = 16;
+
+    // The host's transport for one sub-block; the processor advances ppqPosition between chunks.
+    struct Transport
+    {
+        double bpm = 120.0;          // the host's value, unclamped; the engine clamps to 20..400
+        double ppqPosition = 0.0;    // beats
+        bool playing = false;
+        bool ppqKnown = false;       // the host gave a beat position
+    };
+
+    // A note on or off at a sample offset within the sub-block, for the envelope's MIDI trigger.
+    struct NoteEvent
+    {
+        int offset = 0;
+        bool on = false;
+    };
+
+    // Bits of the looper request word.
+    enum LoopRequest : int
+    {
+        press = 1,   // the LOOP key: REC, PLAY, DUB
+        stop = 2,
+        clear = 4,
+        undo = 8,
+        redo = 16
+    };
+
+    // Single-writer values for the user interface's timers; relaxed atomics, no ordering.
+    struct Readouts
+    {
+        Readouts();
+
+        std::atomic<float> rampValue { -1.0f };   // 0..1, −1 while the RAMP shape is OFF
+        std::atomic<int> currentStep { 0 };
+        std::atomic<bool> captureOn { false };
+        std::array<std::atomic<float>, numGrainMarks> grainMarks;   // fractions of the store read, −1 = none
+        std::atomic<float> headPosition { 0.0f };
+        std::atomic<float> windowStart { -1.0f };
+        std::atomic<float> windowLength { 0.0f };
+        std::atomic<int> readSongBar { 0 };
+        std::atomic<double> tempo { 120.0 };
+        std::atomic<bool> positionKnown { false };
+        std::atomic<float> envLevel { 0.0f };
+        std::atomic<bool> envOpen { false };
+        std::atomic<float> inLevel { 0.0f };
+        std::atomic<float> outLevel { 0.0f };
+    };
+
+    enum EnvelopeStage : int { idle, attack, decay, sustain, release };
+
+    // The seven module switches fade in and out through these gains.
+    enum Module : int { vimoModule, filterModule, colorModule, motionModule, ageModule, echoModule, spaceModule, numModules };
+
+    ZembEngine();
+    ~ZembEngine();
+
+    ZembEngine (const ZembEngine&) = delete;
+    ZembEngine& operator= (const ZembEngine&) = delete;
+
+    // Message thread, audio stopped: a new three-minute memory, buffers and coefficients for the
+    // rate, every state reset. A rate of 0 or less (or not a number) runs at 48000 Hz.
+    void prepare (double sampleRate, int blockSize);
+
+    // Audio thread: renders n samples (1..32) in place. inPeak and outPeak are raised to the largest
+    // absolute input (after the THROUGH FX loop) and output sample. Renders nothing before prepare.
+    void processChunk (float* left, float* right, int n, const Transport& transport, float& inPeak, float& outPeak);
+
+    // The store the user interface draws: the band source when its rate matches ours within 1 Hz,
+    // else our own, else an empty 48000 Hz store of 1024 samples that lives until the program ends.
+    const MemoryStore& uiStore() const;
+
+    // What the processor publishes after each sub-block.
+    bool envelopeOpen() const noexcept { return envelope.stage == attack || envelope.stage == decay || envelope.stage == sustain; }
+    float envelopeOutput() const noexcept { return envelope.output; }
+
+    //==============================================================================
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    ParamValues blockValues {};    // the raw values, copied in by the processor once per block
+    ParamValues chunkValues {};    // blockValues with the DIPs applied, rebuilt every chunk
+
+    std::shared_ptr<MemoryStore> ownStore;
+    // Crosses threads: the band-source refresh publishes another instance's store here (release) and
+    // each chunk reads it once (acquire); the processor's reference and retire list keep it alive.
+    std::atomic<const MemoryStore*> bandSource { nullptr };
+    const MemoryStore* readStore = nullptr;
+    int readCapacity = 0;
+
+    // Memory-write state.
+    int writeIndex = 0;
+    int64_t ownWriteCount = 0;
+    int64_t presentCount = 0;        // "now" in the store being read
+    double presentPosition = 0.0;
+    int64_t frozenCount = -1;        // a band source's count held while capture is on, −1 = none
+    const MemoryStore* frozenSource = nullptr;
+    int64_t currentSongBar = -1;
+    int overviewBin = 0;
+    float overviewPeak = 0.0f;
+
+    // Capture edge; the memory vimo takes a new window on the rise and clears the flag.
+    bool capturePrevious = false;
+    bool captureRise = false;
+
+    double clock = 0.0;              // the engine's own beat clock
+    juce::Random random { 7749 };    // the engine's one generator, never reseeded
+
+    // Work buffers, blockSize long: input (with the THROUGH FX loop), wet, send, dry share.
+    std::vector<float> inputLeft, inputRight, wetLeft, wetRight, sendLeft, sendRight, dryLeft, dryRight;
+
+    // RAMP.
+    double rampPreviousPhase = 0.0;
+    float rampRandomStart = 0.0f;
+    float rampRandomTarget = 0.0f;
+    float rampValue = 0.0f;
+
+    // Looper request word: writers OR bits in on the message thread; each chunk takes it with one exchange.
+    std::atomic<int> loopRequests { 0 };
+
+    std::array<float, numModules> moduleGains {};
+    float moduleGainCoefficient = 0.0f;
+
+    // ENV.
+    struct Envelope
+    {
+        double rate = 48000.0;
+        int stage = idle;
+        float level = 0.0f;
+        float attackStep = 1.0f;
+        float decayCoefficient = 0.0f;
+        float releaseCoefficient = 0.0f;
+        float sustain = 0.0f;
+        int trigger = 0;                  // INPUT, MIDI, STEPS, BEAT
+        float thresholdGain = 0.0f;
+        float output = 0.0f;
+        float fast = 0.0f, slow = 0.0f;   // input followers
+        float fastRise = 0.0f, fastFall = 0.0f, slowFollow = 0.0f;
+        bool gateOpen = false;
+        int holdCount = 0;
+        int retriggerCount = 0;
+    };
+    Envelope envelope;
+
+    // STEPS.
+    int lastStepIndex = -1;
+    int64_t lastWholeBeat = -1;
+    bool freeRunLatch = false;       // the looper runs on our clock while the host stands still
+    int stepTrigger = 0;             // +1 step on, −1 step off, 0 none
+    float stepValue = 0.0f;          // the glided step: the STEPS modulation source
+
+    // Note input, written by the processor before the chunks of a sub-block.
+    std::array<NoteEvent, maxNoteEvents> noteEvents {};
+    int noteEventCount = 0;
+    int chunkOffset = 0;
+    int heldNotes = 0;
+
+    // Smoothing coefficients fixed at prepare.
+    float smoothingCoefficient = 0.0f;   // 4 ms: slot knobs and mix
+    float powerCoefficient = 0.0f;       // 400 ms
+    float matchCoefficient = 0.0f;       // 1.2 s
+    float gateCoefficient = 0.0f;        // 1.5 ms: STEPS gate
+
+    Readouts readouts;
+
+private:
+    struct Clocks
+    {
+        double samplesPerBeat;
+        double beat;          // the chunk's beat
+        double moverBeat;     // drives RAMP and STEPS
+        double barBeat;       // the beat the song bars are counted on
+        bool follow;          // host stopped at a known position, movers follow it
+        bool marksBars;       // the host plays or gives no position
+    };
+
+    Clocks makeClocks (const Transport&) const noexcept;
+    void runRamp (double moverBeat) noexcept;
+    void runSteps (double moverBeat, double samplesPerBeat, int n) noexcept;
+    void applyDips() noexcept;
+    void modulate (int index, float amount) noexcept;
+    void chooseReadStore (bool captureOn) noexcept;
+    void prepareEnvelopeChunk() noexcept;
+    void triggerEnvelope (int sample, float wetLeftSample, float wetRightSample, const Clocks&) noexcept;
+    void stepEnvelope() noexcept;
+    void writeMemory (int sample, float inL, float inR, float vimoL, float vimoR, const Clocks&) noexcept;
+    void renderChunk (float* left, float* right, int n, const Transport&, float& inPeak, float& outPeak);
+};
+} // namespace vimo::zemb
