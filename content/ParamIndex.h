@@ -1,0 +1,35 @@
+// Table positions that the factory content and the rolls write by name. They mirror the parameter
+// table's order; the content code never addresses a parameter by its string ID except in files.
+#pragma once
+
+#include "engine/ZembParams.h"
+
+#include <tuple>
+
+namespace vimo::zemb::param
+{
+
+constexpr int count = (int) std::tuple_size_v<ParamValues>;   // 197
+constexpr int dips = 16;
+
+// DIP at position p (0..15, DIP n = p + 1): on switch, depth, source (0 RAMP, 1 STEPS, 2 ENV).
+constexpr int dipOn (int p) noexcept     { return 42 + 2 * p; }
+constexpr int dipDepth (int p) noexcept  { return 43 + 2 * p; }
+constexpr int dipSource (int p) noexcept { return 94 + p; }
+
+// Step k counted from 0: 78..93 for the first sixteen, 110..157 after.
+constexpr int step (int k) noexcept { return k < 16 ? 78 + k : 94 + k; }
+
+constexpr int vimoMode = 0, vimoFocus = 1, vimoLength = 2, vimoSpeed = 3, vimoPitch = 4, vimoSize = 5,
+              vimoBlur = 6, vimoDensity = 7, vimoRegen = 8, vimoMix = 9;
+constexpr int colorType = 12, colorA = 13, colorB = 14, colorMix = 15;
+constexpr int motionType = 16, motionA = 17, motionB = 18, motionMix = 19;
+constexpr int ageWow = 20, ageFlutter = 21, ageSaturate = 22, ageLoss = 23, ageDropout = 24;
+constexpr int echoLevel = 25, echoDiv = 26, echoFeedback = 27, echoTone = 28, echoWow = 29, echoPingPong = 30;
+constexpr int spaceLevel = 31, spaceSize = 32, spaceDecay = 33, spaceDamp = 34, spacePre = 35;
+constexpr int rampShape = 40, rampRate = 41;
+constexpr int seqRate = 74, seqLength = 75, seqGlide = 76, seqGate = 77;
+constexpr int loopFade = 159, loopSpeed = 160, loopReverse = 161, loopPitch = 165;
+constexpr int echoType = 193, spaceType = 194;
+
+} // namespace vimo::zemb::param
