@@ -1,0 +1,92 @@
+// Cost of one COLOR/MOTION slot per stereo sample for each of its fifteen kinds, next to the whole
+// SPACE reverb (HALL, run in 32-sample chunks as the engine does) on the same noise at 48 kHz.
+#include "engine/InsertFx.h"
+#include "engine/SpaceReverb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockLength = 4800;    // 100 ms per iteration
+constexpr double samplesPerBeat = 24000.0;
+
+struct Noise
+{
+    std::vector<float> left, right;
+
+    Noise()
+    {
+        std::mt19937 gen (17);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        for (int i = 0; i < blockLength; ++i)
+        {
+            left.push_back (dist (gen));
+            right.push_back (dist (gen));
+        }
+    }
+};
+
+void slotKind (benchmark::State& state)
+{
+    const auto kind = static_cast<int> (state.range (0));
+    const Noise noise;
+    vimo::InsertFx slot;
+    slot.prepare (sampleRate);
+    slot.ensureTimeEffects (kind);
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < blockLength; ++i)
+        {
+            auto l = noise.left[static_cast<size_t> (i)];
+            auto r = noise.right[static_cast<size_t> (i)];
+            // Knobs off their ends, so no kind takes a shortcut; mix below 1 as in use.
+            slot.process (l, r, kind, 0.4f, 0.6f, 0.8f, samplesPerBeat);
+            sum += l + r;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+
+    state.SetLabel (vimo::getInsertParamName (kind, 0).toStdString() + " / "
+                    + vimo::getInsertParamName (kind, 1).toStdString());
+    state.SetItemsProcessed (state.iterations() * blockLength);
+}
+
+void spaceReverbHall (benchmark::State& state)
+{
+    const Noise noise;
+    vimo::SpaceReverb reverb;
+    reverb.prepare (sampleRate, 32);
+    vimo::SpaceReverb::Params params;
+    params.size = 0.5f;
+    params.decay = 4.0f;
+    params.damping = 0.4f;
+    params.preDelay = 10.0f;
+    params.level = 1.0f;
+    params.mode = vimo::SpaceReverb::hall;
+
+    std::vector<float> outL (32), outR (32);
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockLength; start += 32)
+        {
+            std::fill (outL.begin(), outL.end(), 0.0f);
+            std::fill (outR.begin(), outR.end(), 0.0f);
+            reverb.process (noise.left.data() + start, noise.right.data() + start, outL.data(), outR.data(), 32, params);
+            benchmark::DoNotOptimize (outL.data());
+            benchmark::DoNotOptimize (outR.data());
+        }
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockLength);
+}
+} // namespace
+
+BENCHMARK (slotKind)->DenseRange (1, 15)->ArgName ("kind");
+BENCHMARK (spaceReverbHall);

@@ -1,0 +1,697 @@
+// The fifteen slot kinds, one sample at a time. Nothing here allocates, locks or frees on the audio
+// thread: buffers are sized in prepare(), the echo and reverb arrive through atomic pointers.
+#include "engine/InsertFx.h"
+
+#include "engine/SpaceReverb.h"
+#include "engine/TapeEcho.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vimo
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr double pi = 3.141592653589793;
+
+// Inputs are kept finite and within 120 dB above full scale, so squares, feedback sums and held
+// samples can never turn a state into infinity or NaN.
+constexpr float inputLimit = 1.0e6f;
+
+float sanitise (float x)
+{
+    if (! std::isfinite (x))
+        return 0.0f;
+    return std::clamp (x, -inputLimit, inputLimit);
+}
+
+// 0..1, with NaN as 0
+float clampUnit (float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+
+// Soft clip: clamp to -3..3, then v (27 + v^2) / (27 + 9 v^2), which reaches +-1 at +-3.
+float softClip (float v)
+{
+    v = std::clamp (v, -3.0f, 3.0f);
+    const auto v2 = v * v;
+    return v * (27.0f + v2) / (27.0f + 9.0f * v2);
+}
+
+// Linear read at a fractional position p, wrapped into a line of n samples.
+float readLine (const float* line, int n, double p)
+{
+    while (p < 0.0)
+        p += n;
+    // p is not negative here, so truncation is the floor
+    const auto whole = static_cast<long long> (p);
+    const auto i = static_cast<int> (whole % n);
+    const auto j = (i + 1) % n;
+    const auto frac = static_cast<float> (p - static_cast<double> (whole));
+    return line[i] + frac * (line[j] - line[i]);
+}
+
+// Four-point Catmull-Rom read at p (0 <= p < n), indices wrapped modulo n.
+float readCubic (const float* line, int n, double p)
+{
+    const auto whole = std::floor (p);
+    const auto i = static_cast<int> (whole);
+    const auto t = static_cast<float> (p - whole);
+    const auto s0 = line[(i - 1 + n) % n];
+    const auto s1 = line[i % n];
+    const auto s2 = line[(i + 1) % n];
+    const auto s3 = line[(i + 2) % n];
+    return s1 + t * (0.5f * (s2 - s0)
+                     + t * ((s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3)
+                            + t * (0.5f * (s3 - s0) + 1.5f * (s1 - s2))));
+}
+
+// base^x for a fixed base, as exp (x ln base)
+float powerOf (float logBase, float x) { return std::exp (logBase * x); }
+
+const float log100 = std::log (100.0f);
+const float log20 = std::log (20.0f);
+const float log50 = std::log (50.0f);
+const float log66_7 = std::log (66.7f);
+const float log40 = std::log (40.0f);
+const float log450 = std::log (450.0f);
+const float log60 = std::log (60.0f);
+const float log300 = std::log (300.0f);
+const float log400 = std::log (400.0f);
+
+double wrapUnit (double x) { return x - std::floor (x); }
+
+// Rounds halves away from zero.
+int roundToInt (double x) { return static_cast<int> (std::round (x)); }
+} // namespace
+
+juce::String getInsertParamName (int kind, int knob)
+{
+    // Knob A then knob B of every kind, in kind order.
+    static const char* const names[32] = {
+        "A", "B",
+        "DRIVE", "TONE",
+        "FOLD", "BIAS",
+        "BITS", "RATE",
+        "SPEED", "DEPTH",
+        "SPEED", "FEEDBK",
+        "SPEED", "FEEDBK",
+        "FREQ", "SHAPE",
+        "LENGTH", "REPEAT",
+        "PITCH", "DECAY",
+        "TIME", "STOP",
+        "SHIFT", "FEEDBK",
+        "TIME", "FEEDBK",
+        "SIZE", "DECAY",
+        "CUTOFF", "RESO",
+        "LP <> HP", "RESO",
+    };
+
+    if (kind >= 0 && kind < InsertFx::numKinds)
+        return names[kind * 2 + (knob > 0 ? 1 : 0)];
+
+    return knob == 0 ? "A" : "B";
+}
+
+InsertFx::InsertFx() = default;
+InsertFx::~InsertFx() = default;
+
+void InsertFx::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    // 300 ms one-pole for the level match
+    follow = static_cast<float> (1.0 - std::exp (-1.0 / (0.3 * sampleRate)));
+    toneCoefficient = static_cast<float> (1.0 - std::exp (-twoPi * 1200.0 / sampleRate));
+    cutoffFollow = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * sampleRate)));
+    logCutoffCeiling = static_cast<float> (std::log (0.45 * sampleRate));
+
+    if (echoOwner != nullptr)
+        sizeEcho (*echoOwner);
+    if (reverbOwner != nullptr)
+        reverbOwner->prepare (sampleRate, 0);
+
+    // 50 ms short lines, 750 ms long buffers, plus interpolation headroom
+    const auto shortLength = static_cast<size_t> (std::ceil (0.05 * sampleRate)) + 8;
+    const auto longLength = static_cast<size_t> (std::ceil (0.75 * sampleRate)) + 8;
+    lineL.assign (shortLength, 0.0f);
+    lineR.assign (shortLength, 0.0f);
+    longL.assign (longLength, 0.0f);
+    longR.assign (longLength, 0.0f);
+
+    reset();
+}
+
+void InsertFx::reset()
+{
+    power[0] = power[1] = 0.0f;
+    gain = 1.0f;
+    phase = ringPhase = shiftPhase = 0.0;
+
+    std::fill (std::begin (toneState), std::end (toneState), 0.0f);
+    std::fill (std::begin (foldState), std::end (foldState), 0.0f);
+    std::fill (std::begin (held), std::end (held), 0.0f);
+    holdCount = 0;
+
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    writeIndex = 0;
+    std::fill (std::begin (flangeLast), std::end (flangeLast), 0.0f);
+    std::fill (std::begin (allpassState), std::end (allpassState), 0.0f);
+    std::fill (std::begin (phaserLast), std::end (phaserLast), 0.0f);
+
+    std::fill (longL.begin(), longL.end(), 0.0f);
+    std::fill (longR.begin(), longR.end(), 0.0f);
+    stutterPos = stutterSlice = stutterLength = 0;
+    tapeWrite = 0;
+    tapeRead = 0.0;
+    tapeSpeed = 1.0;
+
+    std::fill (std::begin (svfState), std::end (svfState), 0.0f);
+    logCutoff = -1.0f;
+    std::fill (std::begin (resonatorLow), std::end (resonatorLow), 0.0f);
+
+    std::fill (std::begin (hilbertState), std::end (hilbertState), 0.0f);
+    std::fill (std::begin (shiftDelayed), std::end (shiftDelayed), 0.0f);
+    std::fill (std::begin (shiftFeedback), std::end (shiftFeedback), 0.0f);
+
+    if (echoOwner != nullptr)
+        echoOwner->reset();
+    if (reverbOwner != nullptr)
+        reverbOwner->reset();
+}
+
+void InsertFx::sizeEcho (TapeEcho& target) const
+{
+    // Four seconds of line at the slot's rate, silent
+    target.prepare (sampleRate);
+}
+
+void InsertFx::ensureTimeEffects (int kind)
+{
+    if (kind == echoKind && echoOwner == nullptr)
+    {
+        auto made = std::make_unique<TapeEcho>();
+        sizeEcho (*made);
+        // Fully built before the audio thread can see it.
+        echo.exchange (made.get());
+        echoOwner = std::move (made);
+    }
+    else if (kind == space && reverbOwner == nullptr)
+    {
+        auto made = std::make_unique<SpaceReverb>();
+        made->prepare (sampleRate > 0.0 ? sampleRate : 44100.0, 0);
+        reverb.exchange (made.get());
+        reverbOwner = std::move (made);
+    }
+}
+
+void InsertFx::process (float& left, float& right, int kind, float a, float b, float mix, double samplesPerBeat)
+{
+    if (kind <= off || kind >= numKinds || ! (mix > 0.0f) || lineL.empty())
+        return;
+
+    const auto dryL = sanitise (left);
+    const auto dryR = sanitise (right);
+    a = clampUnit (a);
+    b = clampUnit (b);
+    // NaN or below one sample per beat acts as one; the ceiling keeps sample counts representable.
+    samplesPerBeat = samplesPerBeat >= 1.0 ? std::min (samplesPerBeat, 1.0e9) : 1.0;
+
+    auto wetL = dryL;
+    auto wetR = dryR;
+
+    switch (kind)
+    {
+        case drive:     processDrive (wetL, wetR, a, b); break;
+        case fold:      processFold (wetL, wetR, a, b); break;
+        case lofi:      processLofi (wetL, wetR, a, b); break;
+        case chorus:    processChorus (wetL, wetR, a, b); break;
+        case phaser:    processPhaser (wetL, wetR, a, b); break;
+        case flanger:   processFlanger (wetL, wetR, a, b); break;
+        case ring:      processRing (wetL, wetR, a, b); break;
+        case stutter:   processStutter (wetL, wetR, a, b, samplesPerBeat); break;
+        case resonator: processResonator (wetL, wetR, a, b); break;
+        case tapeStop:  processTapeStop (wetL, wetR, a, b); break;
+        case freqShift: processFreqShift (wetL, wetR, a, b); break;
+        case echoKind:
+            if (! processEcho (wetL, wetR, a, b, samplesPerBeat))
+                return;
+            break;
+        case space:
+            if (! processSpace (wetL, wetR, a, b))
+                return;
+            break;
+        case filter:
+        {
+            // 40 x 450^A Hz (40..18000), drive 1..3.5, damping 2 down to 0.03
+            processFilter (wetL, wetR, log40 + log450 * a, 1.0f + 2.5f * b, 2.0f - 1.97f * b, false);
+            wetL = softClip (0.8f * wetL) * 1.25f;
+            wetR = softClip (0.8f * wetR) * 1.25f;
+            break;
+        }
+        case djFilter:
+        {
+            // A dead zone round the centre leaves the signal and the filter untouched.
+            // Lowpass 60 x 300^(A / 0.47) Hz, highpass 20 x 400^((A - 0.53) / 0.47) Hz
+            if (a < 0.47f)
+                processFilter (wetL, wetR, log60 + log300 * (a / 0.47f), 1.0f, 2.0f - 1.6f * b, false);
+            else if (a > 0.53f)
+                processFilter (wetL, wetR, log20 + log400 * ((a - 0.53f) / 0.47f), 1.0f, 2.0f - 1.6f * b, true);
+            break;
+        }
+        default: break;
+    }
+
+    mix = std::min (mix, 1.0f);
+    writeIndex = (writeIndex + 1) % static_cast<int> (lineL.size());
+
+    switch (kind)
+    {
+        case drive: case fold: case phaser: case flanger: case resonator: case freqShift:
+            applyLevelMatch (dryL, dryR, wetL, wetR);
+            break;
+        default:
+            gain = 1.0f;
+            break;
+    }
+
+    left = dryL + mix * (wetL - dryL);
+    right = dryR + mix * (wetR - dryR);
+}
+
+void InsertFx::applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR)
+{
+    const auto powerIn = 0.5f * (dryL * dryL + dryR * dryR);
+    const auto powerOut = 0.5f * (wetL * wetL + wetR * wetR);
+    power[0] += follow * (powerIn - power[0]);
+    power[1] += follow * (powerOut - power[1]);
+
+    // Silence on either side holds the gain rather than chasing a meaningless ratio.
+    if (power[0] > 1.0e-7f && power[1] > 1.0e-9f)
+    {
+        const auto target = std::clamp (std::sqrt (power[0] / power[1]), 0.125f, 4.0f);
+        gain += follow * (target - gain);
+    }
+
+    wetL *= gain;
+    wetR *= gain;
+}
+
+void InsertFx::advancePhase (double lfoRate)
+{
+    if (lfoRate > 0.0)
+        phase = wrapUnit (phase + lfoRate / sampleRate);
+}
+
+//==============================================================================
+void InsertFx::processDrive (float& l, float& r, float a, float b)
+{
+    const auto g = 1.0f + 40.0f * a * a;
+    const auto makeUp = 1.4f / std::sqrt (g);
+    float* io[2] = { &l, &r };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto z = softClip (g * *io[c]) * makeUp;
+        toneState[c] += toneCoefficient * (z - toneState[c]);
+        const auto low = toneState[c];
+        // B tilts from the low band doubled (0) through z (0.5) to the high band doubled (1).
+        *io[c] = 2.0f * (1.0f - b) * low + 2.0f * b * (z - low);
+    }
+}
+
+void InsertFx::processFold (float& l, float& r, float a, float b)
+{
+    const auto g = 1.0f + 7.0f * a;
+    const auto bias = 0.8f * (b - 0.5f);
+    float* io[2] = { &l, &r };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto y = std::sin (static_cast<float> (pi / 2) * (g * *io[c] + bias));
+        auto& previousY = foldState[c * 2];
+        auto& previousOut = foldState[c * 2 + 1];
+        // DC blocker: the bias would otherwise leave an offset
+        const auto out = y - previousY + 0.995f * previousOut;
+        previousY = y;
+        previousOut = out;
+        *io[c] = 0.8f * out;
+    }
+}
+
+void InsertFx::processLofi (float& l, float& r, float a, float b)
+{
+    if (holdCount > 0)
+    {
+        l = held[0];
+        r = held[1];
+        --holdCount;
+        return;
+    }
+
+    // 15 bits down to 2 bits
+    const auto q = std::exp2 (15.0f - 13.0f * a);
+    l = std::round (l * q) / q;
+    r = std::round (r * q) / q;
+    held[0] = l;
+    held[1] = r;
+    holdCount = static_cast<int> (48.0f * b * b);
+}
+
+void InsertFx::processChorus (float& l, float& r, float a, float b)
+{
+    const auto lfoRate = 0.05f * powerOf (log100, a);    // 0.05..5 Hz
+    const auto depthMs = 0.3f + 7.0f * b;
+    const auto n = static_cast<int> (lineL.size());
+    const auto angle = static_cast<float> (twoPi * phase);
+    const auto samplesPerMs = sampleRate / 1000.0;
+
+    lineL[static_cast<size_t> (writeIndex)] = l;
+    lineR[static_cast<size_t> (writeIndex)] = r;
+
+    // Right LFO a quarter cycle ahead
+    const auto delayL = samplesPerMs * (14.0f + depthMs * std::sin (angle));
+    const auto delayR = samplesPerMs * (14.0f + depthMs * std::sin (angle + static_cast<float> (pi / 2)));
+    l = readLine (lineL.data(), n, writeIndex - delayL);
+    r = readLine (lineR.data(), n, writeIndex - delayR);
+
+    advancePhase (lfoRate);
+}
+
+void InsertFx::processPhaser (float& l, float& r, float a, float b)
+{
+    const auto lfoRate = 0.03f * powerOf (log100, a);
+    const auto angle = static_cast<float> (twoPi * phase);
+    const float sweep[2] = { std::sin (angle), std::sin (angle + 0.7f) };
+    const auto feedback = 0.94f * b;
+    const auto highest = static_cast<float> (0.45 * sampleRate);
+    const auto piOverRate = static_cast<float> (pi / sampleRate);
+    float* io[2] = { &l, &r };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        // 200..4000 Hz notch sweep
+        const auto f = std::min (200.0f * powerOf (log20, 0.5f + 0.5f * sweep[c]), highest);
+        const auto t = std::tan (piOverRate * f);
+        const auto coefficient = (t - 1.0f) / (t + 1.0f);
+
+        const auto input = *io[c];
+        auto z = input + feedback * phaserLast[c];
+        auto* state = allpassState + c * 6;
+
+        for (int stage = 0; stage < 6; ++stage)
+        {
+            const auto y = coefficient * z + state[stage];
+            state[stage] = z - coefficient * y;
+            z = y;
+        }
+
+        phaserLast[c] = z;
+        *io[c] = 0.7f * (input + z);
+    }
+
+    advancePhase (lfoRate);
+}
+
+void InsertFx::processFlanger (float& l, float& r, float a, float b)
+{
+    const auto lfoRate = 0.02f * powerOf (log50, a);
+    const auto feedback = 0.97f * b;
+    const auto n = static_cast<int> (lineL.size());
+    const auto angle = static_cast<float> (twoPi * phase);
+    const auto samplesPerMs = sampleRate / 1000.0;
+
+    lineL[static_cast<size_t> (writeIndex)] = l + feedback * flangeLast[0];
+    lineR[static_cast<size_t> (writeIndex)] = r + feedback * flangeLast[1];
+
+    // 0.6..7.6 ms sweep
+    const auto delayL = samplesPerMs * (0.6f + 3.5f * (1.0f + std::sin (angle)));
+    const auto delayR = samplesPerMs * (0.6f + 3.5f * (1.0f + std::sin (angle + 0.5f)));
+    flangeLast[0] = readLine (lineL.data(), n, writeIndex - delayL);
+    flangeLast[1] = readLine (lineR.data(), n, writeIndex - delayR);
+
+    l = 0.7f * (flangeLast[0] + l);
+    r = 0.7f * (flangeLast[1] + r);
+
+    advancePhase (lfoRate);
+}
+
+void InsertFx::processRing (float& l, float& r, float a, float b)
+{
+    const auto frequency = 20.0f * powerOf (log100, a);    // 20..2000 Hz
+    const auto s = std::sin (static_cast<float> (twoPi * ringPhase));
+    // Sine morphing into a square as B rises
+    const auto m = (1.0f - b) * s + (s >= 0.0f ? b : -b);
+    l *= m;
+    r *= m;
+    ringPhase = wrapUnit (ringPhase + frequency / sampleRate);
+}
+
+void InsertFx::processStutter (float& l, float& r, float a, float b, double samplesPerBeat)
+{
+    // Slice lengths in beats for knob A
+    static constexpr double divisions[] = { 0.0625, 0.125, 0.25, 0.5, 1.0 };
+
+    if (stutterLength == 0 || stutterPos >= stutterLength)
+    {
+        const auto index = std::clamp (roundToInt (4.0 * a), 0, 4);
+        const auto longest = static_cast<double> (longL.size()) - 4.0;
+        auto slice = std::round (samplesPerBeat * divisions[index]);
+        slice = slice < 32.0 ? 32.0 : std::min (slice, longest);
+
+        stutterSlice = static_cast<int> (slice);
+        stutterLength = stutterSlice * (roundToInt (7.0 * b) + 2);
+        stutterPos = 0;
+    }
+
+    const auto slice = stutterSlice;
+
+    if (stutterPos < slice)
+    {
+        // Capture, heard as it passes
+        longL[static_cast<size_t> (stutterPos)] = l;
+        longR[static_cast<size_t> (stutterPos)] = r;
+    }
+    else
+    {
+        const auto k = (stutterPos - slice) % slice;
+        const auto fade = std::min (slice / 4, 64);
+        auto envelope = 1.0f;
+        if (k > slice - fade)
+            envelope = static_cast<float> (slice - k) / static_cast<float> (fade);
+        if (k < fade)
+            envelope = static_cast<float> (k) / static_cast<float> (fade);
+
+        l = longL[static_cast<size_t> (k)] * envelope;
+        r = longR[static_cast<size_t> (k)] * envelope;
+    }
+
+    ++stutterPos;
+}
+
+void InsertFx::processResonator (float& l, float& r, float a, float b)
+{
+    const auto note = 24.0f + 72.0f * a;    // MIDI notes 24..96
+    const auto feedback = 0.5f + 0.49f * b;
+    const auto n = static_cast<int> (lineL.size());
+    // Right string 0.12 semitone sharp, for width
+    const double frequency[2] = { 440.0f * std::exp2 ((note - 69.0f) / 12.0f),
+                                  440.0f * std::exp2 ((note + 0.12f - 69.0f) / 12.0f) };
+    float* lines[2] = { lineL.data(), lineR.data() };
+    float* io[2] = { &l, &r };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto period = std::clamp (sampleRate / frequency[c], 2.0, static_cast<double> (n - 4));
+        const auto y = readLine (lines[c], n, writeIndex - period);
+        resonatorLow[c] += 0.55f * (y - resonatorLow[c]);
+        const auto v = *io[c] + feedback * resonatorLow[c];
+        lines[c][writeIndex] = softClip (v);
+        *io[c] = 0.6f * v;
+    }
+}
+
+void InsertFx::processTapeStop (float& l, float& r, float a, float b)
+{
+    const auto n = static_cast<int> (longL.size());
+    const auto targetSpeed = 1.0 - b;
+    // A sets 0.05..2 s from full speed to standstill
+    const auto maxSlew = 1.0 / ((0.05 + 1.95 * a) * sampleRate);
+    tapeSpeed += std::clamp (targetSpeed - tapeSpeed, -maxSlew, maxSlew);
+
+    longL[static_cast<size_t> (tapeWrite)] = l;
+    longR[static_cast<size_t> (tapeWrite)] = r;
+
+    auto lag = tapeWrite - tapeRead;
+    if (lag < 0.0)
+        lag += n;
+
+    const auto running = targetSpeed >= 0.999;
+    auto step = tapeSpeed;
+    if (running && tapeSpeed >= 0.999)
+    {
+        // Back at speed: catch up on the lag, at most 1.5 times speed
+        const auto x = lag / (0.15 * sampleRate);
+        step = x < 0.5 ? 1.0 + x : 1.5;
+    }
+
+    if (running && lag < 2.0)
+    {
+        tapeRead = tapeWrite;    // in sync: straight through
+    }
+    else if (lag > n - 8)
+    {
+        l = r = 0.0f;
+    }
+    else
+    {
+        auto p = tapeWrite - std::max (lag, 1.0);
+        if (p < 0.0)
+            p += n;
+        const auto fadeOut = static_cast<float> (std::min (1.0, 4.0 * std::abs (step)));
+        l = readCubic (longL.data(), n, p) * fadeOut;
+        r = readCubic (longR.data(), n, p) * fadeOut;
+
+        tapeRead += step;
+        if (tapeRead >= n)
+            tapeRead -= n;
+    }
+
+    tapeWrite = (tapeWrite + 1) % n;
+}
+
+void InsertFx::processFreqShift (float& l, float& r, float a, float b)
+{
+    // Two allpass chains whose outputs stay 90 degrees apart across the audio band
+    static constexpr float chainP[4] = { 0.161758497f, 0.733028889f, 0.945349634f, 0.990599155f };
+    static constexpr float chainQ[4] = { 0.479400903f, 0.876218498f, 0.976597548f, 0.997499228f };
+
+    // -1000..+1000 Hz; a positive shift moves the spectrum down, a negative one up
+    const auto shift = 2000.0 * (a - 0.5);
+    const auto feedback = b * (0.6f + 0.33f * std::min (1.0f, static_cast<float> (std::abs (shift)) / 60.0f));
+    const auto angle = static_cast<float> (twoPi * shiftPhase);
+    const auto cosine = std::cos (angle);
+    const auto sine = std::sin (angle);
+    float* io[2] = { &l, &r };
+
+    // Each section keeps z[n-1], z[n-2], y[n-1], y[n-2]: y = c (z + y[n-2]) - z[n-2]
+    auto runChain = [] (const float* coefficients, float* state, float z)
+    {
+        for (int s = 0; s < 4; ++s, state += 4)
+        {
+            const auto y = coefficients[s] * (z + state[3]) - state[1];
+            state[1] = state[0];
+            state[0] = z;
+            state[3] = state[2];
+            state[2] = y;
+            z = y;
+        }
+        return z;
+    };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto z = *io[c] + feedback * shiftFeedback[c];
+        auto* state = hilbertState + c * 32;
+        const auto p = runChain (chainP, state, z);
+        const auto q = runChain (chainQ, state + 16, z);
+
+        // Q's output one sample late is what stands 90 degrees from P across the band (within a
+        // degree from 100 Hz to 15 kHz at 48 kHz); with P delayed instead the pair drifts to 75
+        // degrees at 1 kHz and the mirror sideband comes through.
+        const auto out = cosine * shiftDelayed[c] - sine * p;
+        shiftDelayed[c] = q;
+        shiftFeedback[c] = out / (1.0f + 0.25f * std::abs (out));
+        *io[c] = out;
+    }
+
+    shiftPhase = wrapUnit (shiftPhase + shift / sampleRate);
+}
+
+bool InsertFx::processEcho (float& l, float& r, float a, float b, double samplesPerBeat)
+{
+    // Echo times in quarter-note beats for knob A
+    static constexpr double beats[] = { 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0 };
+
+    // Published by ensureTimeEffects on the message thread; never freed while the slot lives.
+    auto* slotEcho = echo.load();
+    if (slotEcho == nullptr)
+        return false;
+
+    TapeEcho::Params params;
+    params.delay = samplesPerBeat * beats[std::clamp (roundToInt (8.0 * a), 0, 8)];
+    params.feedback = b;
+    params.tone = 6000.0f;
+    params.wow = 0.15f;
+    params.pingPong = true;
+    params.level = 1.0f;
+    params.mode = TapeEcho::tape;
+
+    const float inL = l, inR = r;
+    float outL = 0.0f, outR = 0.0f;
+    slotEcho->process (&inL, &inR, &outL, &outR, 1, params);
+    l = inL + outL;
+    r = inR + outR;
+    return true;
+}
+
+bool InsertFx::processSpace (float& l, float& r, float a, float b)
+{
+    auto* slotReverb = reverb.load();
+    if (slotReverb == nullptr)
+        return false;
+
+    SpaceReverb::Params params;
+    params.size = a;
+    params.decay = 0.3f * powerOf (log66_7, b);    // 0.3..20 s
+    params.damping = 0.4f;
+    params.preDelay = std::clamp (spacePreMs, 0.0f, 250.0f);
+    params.freeze = false;
+    params.level = 1.0f / std::sqrt (1.0f + params.decay / 4.0f);    // long tails come in quieter
+    params.mode = SpaceReverb::hall;
+
+    const float inL = l, inR = r;
+    float outL = 0.0f, outR = 0.0f;
+    slotReverb->process (&inL, &inR, &outL, &outR, 1, params);
+    l = inL + outL;
+    r = inR + outR;
+    return true;
+}
+
+void InsertFx::processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass)
+{
+    // Cutoff held within 20 Hz..0.45 x rate
+    const auto logTarget = std::clamp (logCutoffTarget, log20, logCutoffCeiling);
+    if (logCutoff < 0.0f)
+        logCutoff = logTarget;
+    else
+        logCutoff += cutoffFollow * (logTarget - logCutoff);
+
+    damping += 0.002f * (dampingTarget - damping);
+
+    const auto g = std::tan (static_cast<float> (pi / sampleRate) * std::exp (logCutoff));
+    const auto k = std::max (damping, 0.02f);
+    const auto a1 = 1.0f / (1.0f + g * (g + k));
+    const auto a2 = g * a1;
+    const auto a3 = g * a2;
+    float* io[2] = { &l, &r };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        auto z = *io[c];
+        if (inputDrive > 1.0f)
+            z = softClip (z * inputDrive) / inputDrive * 1.15f;
+
+        // Trapezoidal state-variable filter
+        auto& s1 = svfState[c * 2];
+        auto& s2 = svfState[c * 2 + 1];
+        const auto t = z - s2;
+        const auto band = a1 * s1 + a2 * t;
+        const auto low = s2 + a2 * s1 + a3 * t;
+        s1 = 2.0f * band - s1;
+        s2 = 2.0f * low - s2;
+
+        *io[c] = highpass ? z - k * band - low : low;
+    }
+}
+} // namespace vimo

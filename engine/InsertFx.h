@@ -1,0 +1,142 @@
+// One COLOR or MOTION effect slot: any of fifteen effect kinds (drive, folder, lo-fi, modulation,
+// ring, stutter, resonator, tape stop, frequency shifter, echo, reverb, filters) steered by two knobs
+// and blended with its input. process() runs once per sample on the audio thread and never
+// allocates, locks or frees: buffers are sized in prepare(), and the slot's echo and reverb are made
+// on the message thread by ensureTimeEffects() and handed over through atomic pointers.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vimo
+{
+class TapeEcho;
+class SpaceReverb;
+
+// Name of knob A (knob <= 0) or knob B (knob > 0) of a slot kind 0..15, as the knobs and DIPs show it.
+juce::String getInsertParamName (int kind, int knob);
+
+class InsertFx
+{
+public:
+    enum Kind
+    {
+        off = 0,
+        drive,
+        fold,
+        lofi,
+        chorus,
+        phaser,
+        flanger,
+        ring,
+        stutter,
+        resonator,
+        tapeStop,
+        freqShift,
+        echoKind,
+        space,
+        filter,
+        djFilter,
+        numKinds
+    };
+
+    InsertFx();
+    ~InsertFx();
+
+    InsertFx (const InsertFx&) = delete;
+    InsertFx& operator= (const InsertFx&) = delete;
+
+    // Message thread, audio stopped: sizes every buffer for the rate (and the echo or reverb, when
+    // the slot has them), then resets.
+    void prepare (double newSampleRate);
+
+    // Silences every kind without touching buffer sizes; the filter damping keeps its value.
+    void reset();
+
+    // Message thread only: makes the slot's echo (kind ECHO) or reverb (kind SPACE) the first time
+    // the kind is chosen and publishes it to the audio thread. Never replaces or frees one.
+    void ensureTimeEffects (int kind);
+
+    // Audio thread, once per sample: replaces the pair with the slot's output.
+    void process (float& left, float& right, int kind, float a, float b, float mix, double samplesPerBeat);
+
+private:
+    void processDrive (float& l, float& r, float a, float b);
+    void processFold (float& l, float& r, float a, float b);
+    void processLofi (float& l, float& r, float a, float b);
+    void processChorus (float& l, float& r, float a, float b);
+    void processPhaser (float& l, float& r, float a, float b);
+    void processFlanger (float& l, float& r, float a, float b);
+    void processRing (float& l, float& r, float a, float b);
+    void processStutter (float& l, float& r, float a, float b, double samplesPerBeat);
+    void processResonator (float& l, float& r, float a, float b);
+    void processTapeStop (float& l, float& r, float a, float b);
+    void processFreqShift (float& l, float& r, float a, float b);
+    bool processEcho (float& l, float& r, float a, float b, double samplesPerBeat);
+    bool processSpace (float& l, float& r, float a, float b);
+    void processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass);
+
+    void advancePhase (double lfoRate);
+    void applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR);
+    void sizeEcho (TapeEcho& target) const;
+
+    // SPACE kind's pre-delay; nothing changes it.
+    float spacePreMs = 10.0f;
+    double sampleRate = 44100.0;
+
+    // Level match
+    float power[2] = { 0.0f, 0.0f };
+    float gain = 1.0f;
+    float follow = 0.0001f;
+
+    // LFOs and oscillators
+    double phase = 0.0;
+    double ringPhase = 0.0;
+
+    float toneState[2] = {};
+    float foldState[4] = {};
+    float held[2] = {};
+    int holdCount = 0;
+
+    // Short lines: CHORUS, FLANGER, RESONATOR
+    std::vector<float> lineL, lineR;
+    int writeIndex = 0;
+    float flangeLast[2] = {};
+    float allpassState[12] = {};
+    float phaserLast[2] = {};
+
+    // Long buffers: STUTTER, TAPE STOP
+    std::vector<float> longL, longR;
+    int stutterPos = 0, stutterSlice = 0, stutterLength = 0;
+    int tapeWrite = 0;
+    double tapeRead = 0.0;
+    double tapeSpeed = 1.0;
+
+    // FILTER, DJ FILTER
+    float svfState[4] = {};
+    float logCutoff = -1.0f;
+    float damping = 0.5f;
+
+    float resonatorLow[2] = {};
+
+    // FREQ SHIFT
+    float hilbertState[64] = {};
+    float shiftDelayed[2] = {};
+    float shiftFeedback[2] = {};
+    double shiftPhase = 0.0;
+
+    // ECHO, SPACE: owned here, read by the audio thread only through the atomics.
+    std::unique_ptr<TapeEcho> echoOwner;
+    std::unique_ptr<SpaceReverb> reverbOwner;
+    std::atomic<TapeEcho*> echo { nullptr };
+    std::atomic<SpaceReverb*> reverb { nullptr };
+
+    // Per-rate coefficients, fixed in prepare
+    float toneCoefficient = 0.0f;    // DRIVE's 1200 Hz one-pole
+    float cutoffFollow = 0.0f;       // filter cutoff glide, 8 ms in log frequency
+    float logCutoffCeiling = 0.0f;   // log of 0.45 x rate, the highest filter cutoff
+};
+} // namespace vimo
