@@ -81,7 +81,7 @@ const float log400 = std::log (400.0f);
 double wrapUnit (double x) { return x - std::floor (x); }
 
 // Rounds halves away from zero.
-int roundToInt (double x) { return static_cast<int> (std::round (x)); }
+int roundHalfAway (double x) { return static_cast<int> (std::round (x)); }
 } // namespace
 
 juce::String getInsertParamName (int kind, int knob)
@@ -454,13 +454,13 @@ void InsertFx::processStutter (float& l, float& r, float a, float b, double samp
 
     if (stutterLength == 0 || stutterPos >= stutterLength)
     {
-        const auto index = std::clamp (roundToInt (4.0 * a), 0, 4);
+        const auto index = std::clamp (roundHalfAway (4.0 * a), 0, 4);
         const auto longest = static_cast<double> (longL.size()) - 4.0;
         auto slice = std::round (samplesPerBeat * divisions[index]);
         slice = slice < 32.0 ? 32.0 : std::min (slice, longest);
 
         stutterSlice = static_cast<int> (slice);
-        stutterLength = stutterSlice * (roundToInt (7.0 * b) + 2);
+        stutterLength = stutterSlice * (roundHalfAway (7.0 * b) + 2);
         stutterPos = 0;
     }
 
@@ -619,7 +619,7 @@ bool InsertFx::processEcho (float& l, float& r, float a, float b, double samples
         return false;
 
     TapeEcho::Params params;
-    params.delay = samplesPerBeat * beats[std::clamp (roundToInt (8.0 * a), 0, 8)];
+    params.delay = samplesPerBeat * beats[std::clamp (roundHalfAway (8.0 * a), 0, 8)];
     params.feedback = b;
     params.tone = 6000.0f;
     params.wow = 0.15f;
