@@ -27,7 +27,7 @@ namespace
     {
         // A pair aimed outside the table is dropped rather than written past the end.
         for (auto& [index, value] : pairs)
-            if (index >= 0 && index < param::count)
+            if (index >= 0 && index < numParams)
                 values[(size_t) index] = value;
     }
 
@@ -74,7 +74,7 @@ bool isAsleep (const ParamValues& v, Group group) noexcept
     return true;
 }
 
-ParamValues apply (ParamValues values, int shape, int rate, const std::array<float, param::dips>& dips,
+ParamValues apply (ParamValues values, int shape, int rate, const std::array<float, numDips>& dips,
                    const WakeFunction& wake)
 {
     std::array<bool, numGroups> wasAsleep {};
@@ -87,19 +87,19 @@ ParamValues apply (ParamValues values, int shape, int rate, const std::array<flo
 
     std::array<bool, numGroups> active {};
 
-    for (int i = 0; i < param::dips; ++i)
+    for (int i = 0; i < numDips; ++i)
     {
         const float d = dips[(size_t) i];
 
         // 0 switches the DIP off and keeps its depth; a NaN depth is treated the same way.
         if (d == 0.0f || ! std::isfinite (d))
         {
-            values[(size_t) param::dipOn (i)] = 0.0f;
+            values[(size_t) dipOnIndex (i + 1)] = 0.0f;
             continue;
         }
 
-        values[(size_t) param::dipOn (i)] = 1.0f;
-        values[(size_t) param::dipDepth (i)] = juce::jlimit (-1.0f, 1.0f, d);
+        values[(size_t) dipOnIndex (i + 1)] = 1.0f;
+        values[(size_t) dipDepthIndex (i + 1)] = juce::jlimit (-1.0f, 1.0f, d);
 
         if (const int g = groupOfDip (i); g >= 0)
             active[(size_t) g] = true;
@@ -135,12 +135,12 @@ ParamValues applyDipTemplate (ParamValues values, const DipTemplate& t)
 
     values = apply (std::move (values), t.shape, t.rate, t.dips, wakeFromTemplate);
 
-    for (int i = 0; i < param::dips; ++i)
+    for (int i = 0; i < numDips; ++i)
     {
-        if (! (values[(size_t) param::dipOn (i)] >= 0.5f))
+        if (! (values[(size_t) dipOnIndex (i + 1)] >= 0.5f))
             continue;
 
-        values[(size_t) param::dipSource (i)] = t.srcEnv[(size_t) i] ? 2.0f
+        values[(size_t) dipSourceIndex (i + 1)] = t.srcEnv[(size_t) i] ? 2.0f
                                                 : t.srcSteps[(size_t) i] ? 1.0f : 0.0f;
     }
 

@@ -37,7 +37,7 @@ bool isAsleep (const ParamValues& values, Group group) noexcept;
 
 /** Writes RAMP shape and rate and the sixteen DIP switches and depths, then for every group a DIP
     now moves that was silent: the wake function's pairs, then the built-in defaults if still silent. */
-ParamValues apply (ParamValues values, int shape, int rate, const std::array<float, param::dips>& dips,
+ParamValues apply (ParamValues values, int shape, int rate, const std::array<float, numDips>& dips,
                    const WakeFunction& wake);
 
 /** A whole template: DIP set with its own wake pairs, sources, and its steps or seq_gate 0. */

@@ -19,9 +19,9 @@ struct DipTemplate
     juce::String name;
     int shape = 1;                              // RAMP shape: 0 OFF, 1 BOUNCE ... 5 RANDOM
     int rate = 8;                               // RAMP rate, index into rampNames
-    std::array<float, param::dips> dips {};         // depth per DIP, -1..1; 0 = off
-    std::array<bool, param::dips> srcSteps {};      // follows STEPS
-    std::array<bool, param::dips> srcEnv {};        // follows ENV (wins over srcSteps); neither = RAMP
+    std::array<float, numDips> dips {};         // depth per DIP, -1..1; 0 = off
+    std::array<bool, numDips> srcSteps {};      // follows STEPS
+    std::array<bool, numDips> srcEnv {};        // follows ENV (wins over srcSteps); neither = RAMP
     std::vector<std::pair<int, float>> wake;    // (parameter index, plain value) that wake silent effects
     bool hasSteps = false;
     std::array<float, numSteps> steps {};

@@ -1,24 +1,11 @@
-// Table positions that the factory content and the rolls write by name. They mirror the parameter
-// table's order; the content code never addresses a parameter by its string ID except in files.
+// Table positions that the DIP templates and the rolls write by name. They mirror the parameter
+// table's order; the DIP and step positions come from the table's own helpers (dipOnIndex, stepIndex).
 #pragma once
 
 #include "engine/ZembParams.h"
 
-#include <tuple>
-
 namespace vimo::zemb::param
 {
-
-constexpr int count = (int) std::tuple_size_v<ParamValues>;   // 197
-constexpr int dips = 16;
-
-// DIP at position p (0..15, DIP n = p + 1): on switch, depth, source (0 RAMP, 1 STEPS, 2 ENV).
-constexpr int dipOn (int p) noexcept     { return 42 + 2 * p; }
-constexpr int dipDepth (int p) noexcept  { return 43 + 2 * p; }
-constexpr int dipSource (int p) noexcept { return 94 + p; }
-
-// Step k counted from 0: 78..93 for the first sixteen, 110..157 after.
-constexpr int step (int k) noexcept { return k < 16 ? 78 + k : 94 + k; }
 
 constexpr int vimoMode = 0, vimoFocus = 1, vimoLength = 2, vimoSpeed = 3, vimoPitch = 4, vimoSize = 5,
               vimoBlur = 6, vimoDensity = 7, vimoRegen = 8, vimoMix = 9;

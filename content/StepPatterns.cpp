@@ -124,7 +124,7 @@ StepPattern randomStepPattern (juce::Random& random)
 ParamValues applyStepPattern (ParamValues values, const StepPattern& pattern)
 {
     for (int k = 0; k < numSteps; ++k)
-        values[(size_t) param::step (k)] = pattern.steps[(size_t) k];
+        values[(size_t) stepIndex (k + 1)] = pattern.steps[(size_t) k];
 
     values[param::seqLength] = (float) (juce::jlimit (1, numSteps, pattern.length) - 1);
     return values;

@@ -34,10 +34,10 @@ namespace
         e->setAttribute ("name", t.name);
         e->setAttribute ("shape", t.shape);
         e->setAttribute ("rate", t.rate);
-        e->setAttribute ("dips", joined (t.dips.data(), param::dips, 3));
+        e->setAttribute ("dips", joined (t.dips.data(), numDips, 3));
 
         juce::String sources;
-        for (int i = 0; i < param::dips; ++i)
+        for (int i = 0; i < numDips; ++i)
             sources << (t.srcEnv[(size_t) i] ? "2" : t.srcSteps[(size_t) i] ? "1" : "0");
         e->setAttribute ("src", sources);
 
@@ -50,7 +50,7 @@ namespace
 
         juce::StringArray tokens;
         for (auto& [index, value] : t.wake)
-            tokens.add (getParamSpec (juce::jlimit (0, param::count - 1, index)).id + "=" + juce::String (value, 4));
+            tokens.add (getParamSpec (juce::jlimit (0, numParams - 1, index)).id + "=" + juce::String (value, 4));
         e->setAttribute ("wake", tokens.joinIntoString (" "));
 
         return e;
@@ -96,14 +96,6 @@ namespace
         return list;
     }
 
-    int findParamId (const juce::String& id)
-    {
-        for (int i = 0; i < param::count; ++i)
-            if (getParamSpec (i).id == id)
-                return i;
-        return -1;
-    }
-
     bool readsAsTrue (const juce::String& text)
     {
         const auto first = text.trimStart()[0];
@@ -124,11 +116,11 @@ namespace
         t.rate = juce::jlimit (0, 10, intOr ("rate", missingRate));
 
         const auto depths = pieces (e.getStringAttribute ("dips"));
-        for (int i = 0; i < param::dips && i < depths.size(); ++i)
+        for (int i = 0; i < numDips && i < depths.size(); ++i)
             t.dips[(size_t) i] = juce::jlimit (-1.0f, 1.0f, readNumber (depths[i], 0.0f));
 
         const auto sources = e.getStringAttribute ("src");
-        for (int i = 0; i < param::dips && i < sources.length(); ++i)
+        for (int i = 0; i < numDips && i < sources.length(); ++i)
         {
             t.srcSteps[(size_t) i] = sources[i] == '1';
             t.srcEnv[(size_t) i] = sources[i] == '2';
@@ -147,7 +139,7 @@ namespace
 
         for (auto& token : pieces (e.getStringAttribute ("wake")))
         {
-            const int index = findParamId (token.upToFirstOccurrenceOf ("=", false, false));
+            const int index = indexOf (token.upToFirstOccurrenceOf ("=", false, false));
             if (index < 0)
                 continue;
 
