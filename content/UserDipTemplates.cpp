@@ -193,7 +193,8 @@ juce::String TemplatesFileReport::message() const
         case Outcome::unreadableSetAside: return "DIP TEMPLATES FILE UNREADABLE  |  KEPT AS \"" + setAsideAs.getFileName() + "\"";
         case Outcome::unreadableKept:     return "DIP TEMPLATES FILE UNREADABLE  |  LEFT UNTOUCHED, NOT SAVED";
         case Outcome::folderNotCreated:   return "DIP TEMPLATES NOT SAVED  |  FOLDER COULD NOT BE MADE";
-        case Outcome::writeFailed:        return "DIP TEMPLATES NOT SAVED";
+        case Outcome::writeFailed:        return setAsideAs == juce::File() ? "DIP TEMPLATES NOT SAVED"
+                                                 : "DIP TEMPLATES NOT SAVED  |  UNREADABLE FILE KEPT AS \"" + setAsideAs.getFileName() + "\"";
     }
     return {};
 }
