@@ -143,11 +143,11 @@ namespace
             if (index < 0)
                 continue;
 
-            const auto& spec = getParamSpec (index);
+            const auto& row = getParamSpec (index);
             const auto value = token.containsChar ('=')
-                                 ? readNumber (token.fromFirstOccurrenceOf ("=", false, false), spec.defaultValue)
+                                 ? readNumber (token.fromFirstOccurrenceOf ("=", false, false), row.defaultValue)
                                  : 0.0f;
-            t.wake.emplace_back (index, juce::jlimit (spec.min, spec.max, value));
+            t.wake.emplace_back (index, juce::jlimit (row.min, row.max, value));
         }
 
         return t;
