@@ -45,6 +45,10 @@ VimoZembProcessor::VimoZembProcessor()
 VimoZembProcessor::~VimoZembProcessor()
 {
     stopTimer();
+
+    // Band: the audio thread has stopped; the members then release sourceStore and the retire list.
+    engine.bandSource.store (nullptr, std::memory_order_release);
+    leaveBand();
 }
 
 const juce::String VimoZembProcessor::getName() const { return "VIMO TAMBRELO"; }

@@ -2,13 +2,18 @@
 // state and its undo history, runs the sound engine block by block, and answers the host.
 #pragma once
 
+#include "engine/MemoryStore.h"
+#include "engine/ZembEngine.h"
 #include "engine/ZembParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class VimoZembProcessor : public juce::AudioProcessor, private juce::Timer
 {
@@ -34,6 +39,7 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::UndoManager undoManager;
@@ -41,6 +47,7 @@ public:
     std::array<juce::RangedAudioParameter*, vimo::zemb::numParams> params {};
     std::array<std::atomic<float>*, vimo::zemb::numParams> rawValues {};
     vimo::zemb::ParamValues stagedValues {};
+    vimo::zemb::ZembEngine engine;
 
     juce::String presetName { "INIT" };
     std::optional<vimo::zemb::ParamValues> preRollValues;
@@ -50,6 +57,11 @@ public:
 
     juce::String bandId, bandName, sourceId;
     bool bandJoined = false, userNamed = false;
+    // Keeps alive the band member's store that the engine reads through its bandSource pointer.
+    std::shared_ptr<const vimo::zemb::MemoryStore> sourceStore;
+    // Store references the audio thread may still be reading, with the millisecond counter at which
+    // they were let go; each is released once it is more than retireMs old.
+    std::vector<std::pair<std::shared_ptr<const vimo::zemb::MemoryStore>, juce::uint32>> retired;
 
     bool prepared = false;
 
@@ -74,6 +86,24 @@ public:
 
     // The plain value every parameter holds now, by its own range.
     vimo::zemb::ParamValues currentValues() const;
+
+    // The band (ProcessorBand.cpp). Message thread only; the audio thread sees nothing but the
+    // engine's bandSource pointer. nowMs is the millisecond counter, passed in so tests need not wait.
+    static constexpr juce::uint32 retireMs = 2000;   // far longer than any chunk can still be reading
+    void joinBand();
+    void refreshSource (juce::uint32 nowMs = juce::Time::getMillisecondCounter());
+    void setSourceId (const juce::String& id);
+    // Before a prepare replaces the engine's own store: the engine stops reading the band source and
+    // its reference waits in the retire list.
+    void letGoOfSource (juce::uint32 nowMs = juce::Time::getMillisecondCounter());
+    // Leaves the band when joined.
+    void leaveBand();
+    // A loaded state's band id: leaves under the old id and, once prepared, joins under the new one
+    // (which joinBand replaces when another member already holds it).
+    void takeBandId (const juce::String& id);
+    // A host's or the user's track name as the band shows it: trimmed, upper case, at most 16
+    // characters; empty when nothing usable is left.
+    static juce::String bandNameFrom (const juce::String& text);
 
 private:
     void timerCallback() override;
