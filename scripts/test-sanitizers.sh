@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the tests under the sanitizers, each in its own build folder:
+#   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer (VIMO_SANITIZE), every test through CTest;
+#   build-tsan: ThreadSanitizer, the band stress test only (instances rendering on their own threads
+#               while the message thread joins, leaves and switches sources).
+# Usage: scripts/test-sanitizers.sh [asan|tsan]   (both when no argument is given)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+which=${1:-all}
+jobs=${VIMO_JOBS:-$(( $(nproc) > 4 ? 4 : $(nproc) ))}
+
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+test_home=$(mktemp -d)
+trap 'rm -rf "$test_home"' EXIT
+on_display() { HOME="$test_home" xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+
+if [ "$which" = all ] || [ "$which" = asan ]; then
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMO_SANITIZE=ON "${launcher[@]}"
+    cmake --build build-asan -j "$jobs"
+    # JUCE's leak detector and ours agree on what a leak is; the app's own exit is checked too.
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        on_display ctest --output-on-failure -j "$jobs" --timeout 900)
+fi
+
+if [ "$which" = all ] || [ "$which" = tsan ]; then
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+        "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
+    cmake --build build-tsan -j "$jobs" --target processor_tests
+    (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        on_display ./processor_tests --gtest_filter='BandStress.*')
+fi
