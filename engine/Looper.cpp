@@ -10,7 +10,7 @@ namespace vimo::zemb
 {
 namespace
 {
-constexpr int prepStepSamples = 16384;       // undo copy per chunk: a bounded slice of a long loop
+constexpr int prepStepSamples = 8192;        // undo copy per chunk: a bounded slice of a long loop
 constexpr int cleanStepSamples = 262144;     // marks cleared per chunk once a copy is abandoned
 constexpr int savedSampleCapacity = 4096;    // pre-overdub samples tick may hold between two chunks
 constexpr int dubLogSize = 16384;            // overdub writes a snapshot copy can catch up with

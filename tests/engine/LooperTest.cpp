@@ -670,3 +670,45 @@ TEST (Looper, NonFiniteInputAndControlsNeverReachTheLoop)
     for (float x : rig.output)
         ASSERT_TRUE (std::isfinite (x));
 }
+
+// Undo and redo flip between two loops that differ everywhere; a copy must be one of them, whole.
+TEST (Looper, ASnapshotTakenWhileUndoAndRedoFlipIsOneLoopOrTheOther)
+{
+    Rig rig;
+    const int length = 10 * 48000;
+    rig.recordFree (length);
+    rig.run (length);
+    const auto plain = rig.loop();
+    rig.input = [] (std::int64_t) { return 1.0f; };
+    rig.press (Looper::press);
+    rig.run (length + 64);
+    rig.press (Looper::press);
+    rig.run (2 * length);
+    const auto dubbed = rig.loop();
+
+    std::atomic<bool> done { false };
+    std::thread audioThread ([&]
+    {
+        for (int chunk = 0; ! done.load(); ++chunk)
+        {
+            if (chunk % 100 == 0)
+                rig.press ((chunk / 100) % 2 == 0 ? Looper::undo : Looper::redo);
+            rig.chunk();
+            std::this_thread::sleep_for (std::chrono::microseconds (10));
+        }
+    });
+
+    int torn = 0;
+    juce::AudioBuffer<float> copy;
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        Looper::Snapshot snapshot;
+        ASSERT_TRUE (rig.looper.getSnapshot (copy, snapshot));
+        torn += ! sameAudio (copy, plain) && ! sameAudio (copy, dubbed);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    done = true;
+    audioThread.join();
+    EXPECT_EQ (torn, 0);
+}
