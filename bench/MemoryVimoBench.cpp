@@ -55,15 +55,16 @@ void renderChunks (benchmark::State& state, const ParamValues& values)
     std::int64_t now = store->capacity;
     double beat = 0.0;
     float sink = 0.0f;
+    bool captureRise = false;
 
     auto chunk = [&]
     {
-        const auto settings = vimo.beginChunk (values);
+        const auto settings = MemoryVimo::readSettings (values);
 
         for (int i = 0; i < 32; ++i)
         {
             const auto f = vimo.renderSample (*store, now, (double) (now % store->capacity), samplesPerBeat,
-                                              beat + i / samplesPerBeat, settings, random);
+                                              beat + i / samplesPerBeat, settings, captureRise, random);
             sink += f.left + f.right;
             ++now;
         }

@@ -100,16 +100,10 @@ void MemoryVimo::reset()
     lastPulseSlice = -1;
 }
 
-MemoryVimo::Settings MemoryVimo::beginChunk (const ParamValues& values)
+MemoryVimo::Settings MemoryVimo::readSettings (const ParamValues& values) noexcept
 {
     Settings s;
     s.captureOn = values[captureIndex] >= 0.5f;
-
-    if (s.captureOn && ! capturePrevious)
-        captureRise = true;
-
-    capturePrevious = s.captureOn;
-
     s.wantedMode = roundedChoice (values[modeIndex], 3);
 
     // Capturing with the vimo off still plays the held moment back.
@@ -199,7 +193,7 @@ double MemoryVimo::sliceChance (std::int64_t index)
 //==============================================================================
 MemoryVimo::Frame MemoryVimo::renderSample (const MemoryStore& store, std::int64_t now, double nowPos,
                                             double samplesPerBeat, double beat, const Settings& settings,
-                                            juce::Random& random)
+                                            bool& captureRise, juce::Random& random)
 {
     // Mode change: fade out over 6 ms, cut everything, fade the new mode in over 6 ms.
     if (settings.wantedMode != runningModeNow)
@@ -279,7 +273,7 @@ MemoryVimo::Frame MemoryVimo::renderSample (const MemoryStore& store, std::int64
 
     if (runningModeNow == modeRepeat)
     {
-        out = renderRepeat (store, end, slice, rawSlice, samplesPerBeat, beat, settings, random);
+        out = renderRepeat (store, end, slice, rawSlice, samplesPerBeat, beat, settings, captureRise, random);
     }
     else
     {
@@ -398,7 +392,7 @@ MemoryVimo::Frame MemoryVimo::renderSample (const MemoryStore& store, std::int64
 
 MemoryVimo::Frame MemoryVimo::renderRepeat (const MemoryStore& store, double end, double slice, double rawSlice,
                                             double samplesPerBeat, double beat, const Settings& settings,
-                                            juce::Random& random)
+                                            bool& captureRise, juce::Random& random)
 {
     const double capacity = (double) store.capacity;
     const double density = settings.density;

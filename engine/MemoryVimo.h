@@ -69,15 +69,15 @@ public:
     /** The state a device restart starts from: REPEAT stopped, mode OFF, every grain silent. */
     void reset();
 
-    /** Once per chunk: follows the capture switch (raising the capture-rise flag on its edge)
-        and reads the vimo's parameters. */
-    Settings beginChunk (const ParamValues& values);
+    /** Once per chunk: the vimo's parameters from the chunk's values. */
+    static Settings readSettings (const ParamValues& values) noexcept;
 
     /** One sample. `now` and `nowPos` are the present count and ring position of `store`; `beat`
-        is this sample's beat and `samplesPerBeat` the chunk's tempo. */
+        is this sample's beat and `samplesPerBeat` the chunk's tempo. `captureRise` is the engine's
+        capture-rise flag: REPEAT takes a fresh window when it is raised and clears it. */
     Frame renderSample (const MemoryStore& store, std::int64_t now, double nowPos,
                         double samplesPerBeat, double beat, const Settings& settings,
-                        juce::Random& random);
+                        bool& captureRise, juce::Random& random);
 
     /** Takes the first free slot, or steals the oldest one when all 24 sound. */
     void startGrain (double position, double rate, int length, float pan, bool pulse);
@@ -94,7 +94,6 @@ public:
     double windowSize() const noexcept            { return windowLength; }
     double playPosition() const noexcept          { return readPosition; }
     const Grain& grainAt (int slot) const noexcept { return grains[(size_t) slot]; }
-    bool captureJustRose() const noexcept         { return captureRise; }
 
     /** Fills 16 marks with fractions of a ring of `capacity`: the REPEAT play position, or the
         first 16 sounding grains; -1 for every mark not set, and all -1 while OFF. */
@@ -103,16 +102,14 @@ public:
 private:
     Frame renderRepeat (const MemoryStore& store, double end, double slice, double rawSlice,
                         double samplesPerBeat, double beat, const Settings& settings,
-                        juce::Random& random);
+                        bool& captureRise, juce::Random& random);
 
     // Per-prepare constants.
     double sampleRate = 48000.0;
     int blockSize = 512;
     float fadeStep6ms = 1.0f / 288.0f;   // 1 / (0.006 * sr): the 6 ms fades of mode, read and gate
 
-    // Vimo state.
-    bool capturePrevious = false;
-    bool captureRise = false;            // raised on capture's rising edge, cleared by REPEAT's next window
+    // Vimo state (the capture edge before it is the engine's).
     int runningModeNow = modeOff;
     float modeGain = 0.0f;
     double repeatPreviousPhase = 0.0;

@@ -76,10 +76,11 @@ std::vector<MemoryVimo::Frame> render (MemoryVimo& vimo, const MemoryStore& stor
                                        juce::Random& random, int n)
 {
     std::vector<MemoryVimo::Frame> out ((size_t) n);
-    const auto settings = vimo.beginChunk (values);
+    const auto settings = MemoryVimo::readSettings (values);
+    bool captureRise = false;
 
     for (int k = 0; k < n; ++k)
-        out[(size_t) k] = vimo.renderSample (store, now, nowPos, spb, startBeat + k / spb, settings, random);
+        out[(size_t) k] = vimo.renderSample (store, now, nowPos, spb, startBeat + k / spb, settings, captureRise, random);
 
     return out;
 }
@@ -498,12 +499,13 @@ TEST (MemoryVimo, AModeChangeFadesOutCutsEveryGrainAndFadesIn)
     ASSERT_TRUE (vimo.grainAt (0).active);
 
     values[modeParam] = MemoryVimo::modeRepeat;
-    auto settings = vimo.beginChunk (values);
+    const auto settings = MemoryVimo::readSettings (values);
+    bool captureRise = false;
     int samplesUntilCut = 0;
 
     while (vimo.runningMode() == MemoryVimo::modeGrain && samplesUntilCut < 1000)
     {
-        vimo.renderSample (*store, 400000, 400000, 24000, 0.2 + samplesUntilCut / 24000.0, settings, random);
+        vimo.renderSample (*store, 400000, 400000, 24000, 0.2 + samplesUntilCut / 24000.0, settings, captureRise, random);
         ++samplesUntilCut;
     }
 
@@ -518,7 +520,7 @@ TEST (MemoryVimo, AModeChangeFadesOutCutsEveryGrainAndFadesIn)
     std::vector<float> in;
 
     for (int k = 0; k < 300; ++k)
-        in.push_back (vimo.renderSample (*store, 400000, 400000, 24000, 0.3 + k / 24000.0, settings, random).left);
+        in.push_back (vimo.renderSample (*store, 400000, 400000, 24000, 0.3 + k / 24000.0, settings, captureRise, random).left);
 
     EXPECT_LT (in[10], 0.05f);
     EXPECT_NEAR (in[299], 0.5f, 1e-5f);
@@ -563,30 +565,50 @@ TEST (MemoryVimo, CaptureWithTheVimoOffPlaysTheMomentBeforeItAsRepeat)
 
     // Capture rises half way through a slice: REPEAT starts on a window that ends 8 samples before now.
     values[captureParam] = 1.0f;
-    const auto settings = vimo.beginChunk (values);
+    const auto settings = MemoryVimo::readSettings (values);
     EXPECT_TRUE (settings.captureOn);
     EXPECT_EQ (settings.wantedMode, MemoryVimo::modeRepeat);
-    EXPECT_TRUE (vimo.captureJustRose());
+    bool captureRise = true;
 
     // OFF had faded fully in, so the 6 ms fade out (48 samples) comes first; the rise waits for it.
     int samples = 0;
 
     while (vimo.runningMode() == MemoryVimo::modeOff && samples < 100)
     {
-        EXPECT_TRUE (vimo.captureJustRose());
-        vimo.renderSample (*store, 10000, 10000.0, 4000, (250.0 + samples) / 4000.0, settings, random);
+        EXPECT_TRUE (captureRise);
+        vimo.renderSample (*store, 10000, 10000.0, 4000, (250.0 + samples) / 4000.0, settings, captureRise, random);
         ++samples;
     }
 
     EXPECT_GE (samples, 48);
     EXPECT_LE (samples, 49);
     EXPECT_EQ (vimo.runningMode(), MemoryVimo::modeRepeat);
-    EXPECT_FALSE (vimo.captureJustRose());
+    EXPECT_FALSE (captureRise);
     EXPECT_EQ (vimo.windowStart(), 10000.0 - 8.0 - 500.0);
+}
 
-    // While capture stays on no new edge is seen.
-    vimo.beginChunk (values);
-    EXPECT_FALSE (vimo.captureJustRose());
+TEST (MemoryVimo, ACaptureRiseRetakesTheRepeatWindowMidSlice)
+{
+    // The memory keeps moving on; without the rise REPEAT would hold its window to the slice's end.
+    auto store = rampStore (8000, 30000);
+    MemoryVimo vimo;
+    vimo.prepare (8000, 32);
+    juce::Random random (7749);
+    auto values = valuesFor (MemoryVimo::modeRepeat);
+    values[lengthParam] = length1_4;   // 4000-sample slices
+    const auto settings = MemoryVimo::readSettings (values);
+    bool captureRise = false;
+    std::int64_t now = 10000;
+
+    for (int k = 0; k < 1000; ++k, ++now)
+        vimo.renderSample (*store, now, (double) now, 4000, k / 4000.0, settings, captureRise, random);
+
+    EXPECT_EQ (vimo.windowStart(), 10000.0 - 8.0 - 4000.0);
+
+    captureRise = true;
+    vimo.renderSample (*store, now, (double) now, 4000, 1000 / 4000.0, settings, captureRise, random);
+    EXPECT_FALSE (captureRise);
+    EXPECT_EQ (vimo.windowStart(), 11000.0 - 8.0 - 4000.0);
 }
 
 //==============================================================================
@@ -607,6 +629,7 @@ std::vector<float> renderScene()
     std::vector<float> out;
     std::int64_t now = 400000;
     double beat = 3.7;
+    bool captureRise = true;
 
     for (int mode : { 2, 3, 1, 3, 2, 0, 1 })
     {
@@ -621,12 +644,12 @@ std::vector<float> renderScene()
 
         for (int chunk = 0; chunk < 300; ++chunk)
         {
-            const auto settings = vimo.beginChunk (values);
+            const auto settings = MemoryVimo::readSettings (values);
 
             for (int i = 0; i < 32; ++i)
             {
                 const auto f = vimo.renderSample (*store, now, (double) (now % store->capacity), 24000.0, beat,
-                                                  settings, random);
+                                                  settings, captureRise, random);
                 out.push_back (f.left);
                 out.push_back (f.right);
                 ++now;
@@ -677,11 +700,12 @@ TEST (MemoryVimo, RenderingAllocatesNothingInAnyMode)
 
         for (int chunk = 0; chunk < 1500; ++chunk)
         {
-            const auto settings = vimo.beginChunk (values);
+            const auto settings = MemoryVimo::readSettings (values);
+            bool captureRise = chunk % 100 == 0;
 
             for (int i = 0; i < 32; ++i)
                 sink += vimo.renderSample (*store, 400000, 400000.0, 24000.0, (chunk * 32 + i) / 24000.0,
-                                           settings, random).left;
+                                           settings, captureRise, random).left;
         }
 
         EXPECT_EQ (counter.allocations(), 0) << "mode " << mode;
