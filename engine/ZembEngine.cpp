@@ -144,6 +144,7 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     // Memory vimo state: reset with the vimo.
     capturePrevious = false;
     captureRise = false;
+    vimo.prepare (r, blockSize);
     clock = 0.0;
 
     // AGE state: with the voice chain. Looper reset again: with the looper (it also clears the requests).
@@ -633,6 +634,21 @@ void ZembEngine::writeMemory (int sample, float inL, float inR, float vimoL, flo
         writeIndex = 0;
 }
 
+void ZembEngine::publishVimoReadouts() noexcept
+{
+    // The window and the sounding voices as fractions of the store read; the last chunk of a
+    // sub-block leaves what the user interface sees.
+    std::array<float, numGrainMarks> marks;
+    vimo.describeMarks (marks, readCapacity);
+
+    for (size_t m = 0; m < marks.size(); ++m)
+        readouts.grainMarks[m].store (marks[m], std::memory_order_relaxed);
+
+    const bool running = vimo.runningMode() != MemoryVimo::modeOff && readCapacity > 0;
+    readouts.windowStart.store (running ? (float) (vimo.windowStart() / readCapacity) : -1.0f, std::memory_order_relaxed);
+    readouts.windowLength.store (running ? (float) (vimo.windowSize() / readCapacity) : 0.0f, std::memory_order_relaxed);
+}
+
 void ZembEngine::renderChunk (float* left, float* right, int n, const Transport& transport, float& inPeak, float& outPeak)
 {
     // 1. Tempo and beat clocks.
@@ -660,6 +676,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     const bool readingOwn = readStore == ownStore.get();
 
     // memory vimo: wanted mode and the VIMO mix target
+    const auto vimoSettings = MemoryVimo::readSettings (chunkValues);
 
     for (int m = 0; m < numModules; ++m)
     {
@@ -696,7 +713,9 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
         }
 
         // memory vimo: mode fade, then reads the store; its frame feeds REGEN and the VIMO mix
-        float vimoL = 0.0f, vimoR = 0.0f;
+        const auto vimoFrame = vimo.renderSample (*readStore, presentCount, presentPosition, clocks.samplesPerBeat,
+                                                  clocks.beat + i / clocks.samplesPerBeat, vimoSettings, captureRise, random);
+        float vimoL = vimoFrame.left, vimoR = vimoFrame.right;
 
         if (! captureOn)
             writeMemory (i, xL, xR, vimoL, vimoR, clocks);
@@ -714,6 +733,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     }
 
     inPeak = peakIn;
+    publishVimoReadouts();
 
     // STEPS triggers are one-shot per step change, whichever ENV mode heard them.
     stepTrigger = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/MemoryStore.h"
+#include "engine/MemoryVimo.h"
 #include "engine/ZembParams.h"
 
 #include <juce_core/juce_core.h>
@@ -94,6 +95,12 @@ public:
     // else our own, else an empty 48000 Hz store of 1024 samples that lives until the program ends.
     const MemoryStore& uiStore() const;
 
+    // Starts a grain or PULSE slice in the memory vimo (first free slot, else the oldest).
+    void startGrain (double position, double rate, int length, float pan, bool pulse) noexcept
+    {
+        vimo.startGrain (position, rate, length, pan, pulse);
+    }
+
     // What the processor publishes after each sub-block.
     bool envelopeOpen() const noexcept { return envelope.stage == attack || envelope.stage == decay || envelope.stage == sustain; }
     float envelopeOutput() const noexcept { return envelope.output; }
@@ -125,6 +132,9 @@ public:
     // Capture edge; the memory vimo takes a new window on the rise and clears the flag.
     bool capturePrevious = false;
     bool captureRise = false;
+
+    // The memory vimo: REPEAT, GRAIN and PULSE over the store being read.
+    MemoryVimo vimo;
 
     double clock = 0.0;              // the engine's own beat clock
     juce::Random random { 7749 };    // the engine's one generator, never reseeded
@@ -206,6 +216,7 @@ private:
     void prepareEnvelopeChunk() noexcept;
     void triggerEnvelope (int sample, float wetLeftSample, float wetRightSample, const Clocks&) noexcept;
     void stepEnvelope() noexcept;
+    void publishVimoReadouts() noexcept;
     void writeMemory (int sample, float inL, float inR, float vimoL, float vimoR, const Clocks&) noexcept;
     void renderChunk (float* left, float* right, int n, const Transport&, float& inPeak, float& outPeak);
 };
