@@ -1,4 +1,5 @@
 #include "engine/MemoryVimo.h"
+#include "tests/engine/EngineTestRig.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -711,4 +712,48 @@ TEST (MemoryVimo, RenderingAllocatesNothingInAnyMode)
         EXPECT_EQ (counter.allocations(), 0) << "mode " << mode;
         EXPECT_TRUE (std::isfinite (sink));
     }
+}
+
+//==============================================================================
+TEST (MemoryVimo, TheEnginePublishesTheWindowAndTheSoundingVoicesOfTheStoreItReads)
+{
+    vimo::test::EngineRig rig (48000.0, 512);
+    rig.renderConstant (0.5f, 4800);
+
+    auto& readouts = rig->readouts;
+    EXPECT_EQ (readouts.windowStart.load(), -1.0f);
+    EXPECT_EQ (readouts.windowLength.load(), 0.0f);
+
+    for (auto& mark : readouts.grainMarks)
+        EXPECT_EQ (mark.load(), -1.0f);
+
+    // GRAIN, 80 grains a second of one second each: after half a second every slot sounds.
+    rig.set (modeParam, (float) MemoryVimo::modeGrain);
+    rig.set (densityParam, 1.0f);
+    rig.set (sizeParam, 1000.0f);
+    rig.renderConstant (0.5f, 24000);
+
+    const double capacity = rig->ownStore->capacity;
+    EXPECT_FLOAT_EQ (readouts.windowLength.load(), (float) (48000.0 / capacity));   // a 1/2 slice at 120 bpm
+    EXPECT_FLOAT_EQ (readouts.windowStart.load(), (float) (rig->vimo.windowStart() / capacity));
+
+    for (size_t m = 0; m < readouts.grainMarks.size(); ++m)
+    {
+        EXPECT_FLOAT_EQ (readouts.grainMarks[m].load(), (float) (rig->vimo.grainAt ((int) m).position / capacity));
+        EXPECT_GE (readouts.grainMarks[m].load(), 0.0f);
+    }
+
+    // REPEAT shows its play position only.
+    rig.set (modeParam, (float) MemoryVimo::modeRepeat);
+    rig.renderConstant (0.5f, 4800);
+    EXPECT_FLOAT_EQ (readouts.grainMarks[0].load(), (float) (rig->vimo.playPosition() / capacity));
+
+    for (size_t m = 1; m < readouts.grainMarks.size(); ++m)
+        EXPECT_EQ (readouts.grainMarks[m].load(), -1.0f);
+
+    // The engine's startGrain is the vimo's.
+    rig->startGrain (123.0, -1.0, 4, 0.5f, true);
+    EXPECT_TRUE (rig->vimo.grainAt (0).active);
+    EXPECT_EQ (rig->vimo.grainAt (0).length, 16);
+    EXPECT_EQ (rig->vimo.grainAt (0).position, 123.0);
 }

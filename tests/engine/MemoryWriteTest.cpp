@@ -146,7 +146,9 @@ TEST (MemoryWrite, CaptureFreezesTheMemoryItsCountsAndTheOverview)
     EXPECT_EQ (store.overview[2].load(), 0.0f);
     EXPECT_EQ (store.readLeft (250), held);
     EXPECT_TRUE (rig->readouts.captureOn.load());
-    EXPECT_TRUE (rig->captureRise);
+    // The rise was taken by the memory vimo: capture with the vimo OFF plays the held moment as REPEAT.
+    EXPECT_FALSE (rig->captureRise);
+    EXPECT_EQ (rig->vimo.runningMode(), vimo::zemb::MemoryVimo::modeRepeat);
 
     rig.set (pVimoCapture, 0.0f);
     rig.renderConstant (0.5f, 10);
