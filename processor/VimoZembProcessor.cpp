@@ -1,6 +1,7 @@
 #include "processor/VimoZembProcessor.h"
 
 #include "content/FactoryPresets.h"
+#include "content/ProductFolder.h"
 #include "processor/ParameterLayout.h"
 #include "ui/editor/VimoZembEditor.h"
 
@@ -24,6 +25,24 @@ VimoZembProcessor::VimoZembProcessor()
 
     for (int i = 0; i < numParams; ++i)
         stagedValues[(size_t) i] = getParamSpec (i).defaultValue;
+
+    // The pad: its targets, built-in templates and user file, then the engine, which writes its
+    // default template without undo before the history is cleared below.
+    {
+        vimo::pad::Engine::Setup padSetup;
+        for (int index : padTargetIndices())
+            padSetup.targetParams.push_back (params[(size_t) index]);
+        padSetup.groupName = [targets = padSetup.targetParams] (int position)
+        {
+            auto* param = targets[(size_t) position];
+            return param != nullptr ? groupNameOfId (param->paramID) : juce::String();
+        };
+        padSetup.templates = vimo::pad::padTemplates();
+        padSetup.userFile = productFolder().getChildFile ("Pad Templates.xml");
+        padSetup.showRandom = true;
+        padSetup.prefix = "pad";
+        padEngine = std::make_unique<vimo::pad::Engine> (apvts, std::move (padSetup));
+    }
 
     const auto& presets = getFactoryPresets();
     for (size_t i = 0; i < presets.size(); ++i)

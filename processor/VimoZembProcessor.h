@@ -5,6 +5,7 @@
 #include "engine/MemoryStore.h"
 #include "engine/ZembEngine.h"
 #include "engine/ZembParams.h"
+#include "processor/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -70,6 +71,9 @@ public:
     std::atomic<bool> programChange { true };
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer filteredMidi;
+    // The pad; the audio thread hands it the host transport through its hostTempo, hostBeat and
+    // hostPlaying atomics once per block.
+    std::unique_ptr<vimo::pad::Engine> padEngine;
 
     bool midiRandomPending = false;
     juce::Random random;

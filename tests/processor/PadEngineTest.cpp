@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PadEngine.h"
+#include "processor/VimoZembProcessor.h"
 #include "tests/processor/PadFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -470,4 +471,16 @@ TEST (PadEngine, BeginTouchGathersEachTargetOnceWithItsStartValue)
     // A second call while open changes nothing.
     rig.engine->beginTouch();
     EXPECT_EQ (rig.gestures.begun["echo_level"], 1);
+}
+TEST (PadEngine, TheProcessorBuildsItsPadWithTheVimoAndAnEmptyHistory)
+{
+    VimoZembProcessor processor;
+    ASSERT_NE (processor.padEngine, nullptr);
+    EXPECT_EQ (processor.padEngine->templateName(), "THE VIMO");
+    EXPECT_EQ (processor.padEngine->numTargets(), 84);
+    EXPECT_EQ (processor.padEngine->setup.templates.size(), 12u);
+    EXPECT_EQ (processor.padEngine->setup.userFile.getFileName(), "Pad Templates.xml");
+    EXPECT_EQ (processor.padEngine->setup.groupName (processor.padEngine->numTargets() - 1), "ENVELOPE");
+    EXPECT_TRUE (processor.padEngine->isTimerRunning());
+    EXPECT_FALSE (processor.undoManager.canUndo());
 }
