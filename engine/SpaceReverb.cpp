@@ -41,7 +41,8 @@ inline float softClip (float x)
     return v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
 }
 
-inline double fractionOf (double x) { return x - std::floor (x); }
+// Fraction of a non-negative phase (truncation is floor here, and needs no library call).
+inline double fractionOf (double x) { return x - static_cast<double> (static_cast<long long> (x)); }
 
 // Linear read of a circular buffer at the non-negative position p.
 inline float readLinear (const float* buffer, int length, double p)
@@ -159,24 +160,90 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const auto springLowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 4200.0 / rate));
     const auto springBandCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 180.0 / rate));
 
-    // Each line loses 60 dB in decayTime seconds: gain = 10^(-3 L / (rate T)) = exp(gainPerSample L).
+    // Each line loses 60 dB in decayTime seconds.
     const double gainPerSample = -3.0 * ln10 / (rate * decayTime);
     const float level = std::isfinite (params.level) ? params.level : 0.0f;
 
     float* lineData[numLines];
     int lineLength[numLines];
     double lineMaxDelay[numLines];
+    int pos[numLines];
+    float low[numLines];
     for (int j = 0; j < numLines; ++j)
     {
         lineData[j] = lines[(size_t) j].data();
         lineLength[j] = static_cast<int> (lines[(size_t) j].size());
         lineMaxDelay[j] = static_cast<double> (lineLength[j] - 4);
+        pos[j] = linePos[(size_t) j];
+        low[j] = lineLow[(size_t) j];
     }
 
-    // Lengths and gains of the unmodulated lines only change with the size factor: keep them until it moves.
-    double cachedSizeFactor = -1.0;
-    double cachedLength[numLines] {};
-    float cachedGain[numLines] {};
+    float* diffuserData[numDiffusers];
+    int diffuserAt[numDiffusers];
+    for (int d = 0; d < numDiffusers; ++d)
+    {
+        diffuserData[d] = diffusers[(size_t) d].data();
+        diffuserAt[d] = diffuserPos[(size_t) d];
+    }
+
+    // Each line's read: (samples back from the write position to the older neighbour, fraction toward
+    // the newer one) for a delay of L samples, and its gain 10^(-3 L / (rate T)) = exp(gainPerSample L).
+    int readBack[numLines] {};
+    float readFraction[numLines] {};
+    float lineGain[numLines] {};
+    const auto setLineRead = [&] (int j, double length)
+    {
+        const int whole = static_cast<int> (length);
+        const double fraction = length - whole;
+        readBack[j] = fraction > 0.0 ? whole + 1 : whole;
+        readFraction[j] = fraction > 0.0 ? static_cast<float> (1.0 - fraction) : 0.0f;
+    };
+
+    // Unmodulated lengths only change with the size factor: settle them (and their gains) when it moves.
+    double settledSizeFactor = -1.0;
+    double settledLength[numLines] {}, settledExponent[numLines] {};
+    float settledGain[numLines] {};
+    const auto settleLines = [&] (double sizeFactor)
+    {
+        for (int j = 0; j < numLines; ++j)
+        {
+            settledLength[j] = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0, 2.0, lineMaxDelay[j]);
+            settledExponent[j] = gainPerSample * settledLength[j];
+            settledGain[j] = freezing ? 1.0f : static_cast<float> (std::exp (settledExponent[j]));
+            setLineRead (j, settledLength[j]);
+            lineGain[j] = settledGain[j];
+        }
+    };
+    // A modulated line swings a few samples around its settled length, so its gain is the settled one
+    // times exp of a tiny exponent, which a short series gives to float precision.
+    const auto modulateLine = [&] (int j, double sizeFactor, double modulation)
+    {
+        const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0 + modulation, 2.0, lineMaxDelay[j]);
+        setLineRead (j, length);
+        if (freezing)
+            return;
+        const double x = gainPerSample * length - settledExponent[j];
+        lineGain[j] = std::abs (x) < 0.05
+                          ? settledGain[j] * static_cast<float> (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0)))))
+                          : static_cast<float> (std::exp (gainPerSample * length));
+    };
+
+    // The two modulation sines advance by a fixed angle per sample: rotate them within the call and
+    // evaluate them afresh at its start and whenever the phase wraps.
+    const double stepA = twoPi * lfoStep, stepB = 1.53 * twoPi * lfoStep;
+    const double cosStepA = count > 1 ? std::cos (stepA) : 1.0, sinStepA = count > 1 ? std::sin (stepA) : 0.0;
+    const double cosStepB = count > 1 ? std::cos (stepB) : 1.0, sinStepB = count > 1 ? std::sin (stepB) : 0.0;
+    double sinA = 0.0, cosA = 1.0, sinB = 0.0, cosB = 1.0;
+    const auto evaluateSines = [&] (double phase)
+    {
+        sinA = std::sin (twoPi * phase);
+        sinB = std::sin (1.53 * twoPi * phase + 1.1);
+        if (count > 1)
+        {
+            cosA = std::cos (twoPi * phase);
+            cosB = std::cos (1.53 * twoPi * phase + 1.1);
+        }
+    };
 
     float* pre = preBuffer.data();
     float* shimmerData = shimmerBuffer.data();
@@ -185,6 +252,13 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     float sizeNow = smoothedSize;
     float feed = shimmerFeed, shimLow = shimmerLow, shimHigh = shimmerHigh;
     float sprLow = springLow, sprBand = springBand;
+    float springIn[numSpringStages], springOut[numSpringStages];
+    for (int k = 0; k < numSpringStages; ++k)
+    {
+        springIn[k] = springState[(size_t) (2 * k)];
+        springOut[k] = springState[(size_t) (2 * k + 1)];
+    }
+    evaluateSines (lfo);
 
     for (int i = 0; i < count; ++i)
     {
@@ -197,14 +271,13 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
         if (isSpring && ! freezing)
         {
-            // Twelve allpasses smear the highs behind the lows: the spring's drip.
+            // Twelve allpasses smear the highs behind the lows: the spring's drip. The terms that do
+            // not depend on this sample's z are summed first, keeping the chain through z short.
             for (int k = 0; k < numSpringStages; ++k)
             {
-                float& previousIn = springState[(size_t) (2 * k)];
-                float& previousOut = springState[(size_t) (2 * k + 1)];
-                const float y = -springAllpass * z + previousIn + springAllpass * previousOut;
-                previousIn = z;
-                previousOut = y;
+                const float y = (springIn[k] + springAllpass * springOut[k]) - springAllpass * z;
+                springIn[k] = z;
+                springOut[k] = y;
                 z = y;
             }
             shimHigh = 0.0f;
@@ -240,84 +313,78 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
         for (int d = 0; d < numDiffusers; ++d)
         {
-            float* buffer = diffusers[(size_t) d].data();
-            int& pos = diffuserPos[(size_t) d];
-            const float y = -g * z + buffer[pos];
-            buffer[pos] = z + g * y;
+            float& stored = diffuserData[d][diffuserAt[d]];
+            const float y = -g * z + stored;
+            stored = z + g * y;
             z = y;
-            if (++pos == diffuserLength[(size_t) d])
-                pos = 0;
+            if (++diffuserAt[d] == diffuserLength[(size_t) d])
+                diffuserAt[d] = 0;
         }
         const float fresh = 0.35f * z;
 
-        const double a = std::sin (twoPi * lfo);
-        const double b = std::sin (1.53 * twoPi * lfo + 1.1);
-        lfo = fractionOf (lfo + lfoStep);
-
-        if (s != cachedSizeFactor)
+        // Modulation: a = sin(2 pi phase), b = sin(1.53 x 2 pi phase + 1.1).
+        const double a = sinA, b = sinB;
+        lfo += lfoStep;
+        if (lfo >= 1.0)
         {
-            cachedSizeFactor = s;
+            lfo = fractionOf (lfo);
+            evaluateSines (lfo);
+        }
+        else if (i + 1 < count)
+        {
+            const double nextSinA = sinA * cosStepA + cosA * sinStepA;
+            cosA = cosA * cosStepA - sinA * sinStepA;
+            sinA = nextSinA;
+            const double nextSinB = sinB * cosStepB + cosB * sinStepB;
+            cosB = cosB * cosStepB - sinB * sinStepB;
+            sinB = nextSinB;
+        }
+
+        // Lengths: CLOUD swings every line; the others only line 0 (by a) and line 5 (by b).
+        if (s != settledSizeFactor)
+        {
+            settledSizeFactor = s;
+            settleLines (s);
+        }
+        if (isCloud)
+        {
             for (int j = 0; j < numLines; ++j)
-            {
-                cachedLength[j] = std::clamp (lineMs[j] * s * rate / 1000.0, 2.0, lineMaxDelay[j]);
-                cachedGain[j] = freezing ? 1.0f : std::exp (static_cast<float> (gainPerSample * cachedLength[j]));
-            }
+                modulateLine (j, s, (0.6 + 0.08 * j) * depth * ((j & 1) != 0 ? a : b));
+        }
+        else
+        {
+            modulateLine (0, s, depth * a);
+            modulateLine (5, s, depth * b);
         }
 
-        float o[numLines];
+        float read[numLines], o[numLines];
         for (int j = 0; j < numLines; ++j)
         {
-            double length, modulation = 0.0;
-            bool modulated = true;
-            if (isCloud)
-                modulation = (0.6 + 0.08 * j) * depth * ((j & 1) != 0 ? a : b);
-            else if (j == 0)
-                modulation = depth * a;
-            else if (j == 5)
-                modulation = depth * b;
-            else
-                modulated = false;
-
-            float gain;
-            if (modulated)
-            {
-                length = std::clamp (lineMs[j] * s * rate / 1000.0 + modulation, 2.0, lineMaxDelay[j]);
-                gain = freezing ? 1.0f : std::exp (static_cast<float> (gainPerSample * length));
-            }
-            else
-            {
-                length = cachedLength[j];
-                gain = cachedGain[j];
-            }
-
-            double p = linePos[(size_t) j] - length;
-            if (p < 0.0)
-                p += lineLength[j];
-            const float read = readLinear (lineData[j], lineLength[j], p);
-            float& low = lineLow[(size_t) j];
-            low += loopLowCoeff * (read - low);
-            o[j] = low * gain;
+            const float* line = lineData[j];
+            int older = pos[j] - readBack[j];
+            if (older < 0)
+                older += lineLength[j];
+            const int newer = older + 1 < lineLength[j] ? older + 1 : 0;
+            read[j] = line[older] + readFraction[j] * (line[newer] - line[older]);
+        }
+        for (int j = 0; j < numLines; ++j)
+        {
+            low[j] += loopLowCoeff * (read[j] - low[j]);
+            o[j] = low[j] * lineGain[j];
         }
 
-        // 8-point Walsh-Hadamard transform, Sylvester order, in three butterfly stages.
-        float h[numLines];
-        for (int j = 0; j < numLines; ++j)
-            h[j] = o[j];
-        for (int half = 1; half < numLines; half *= 2)
-            for (int start = 0; start < numLines; start += 2 * half)
-                for (int k = start; k < start + half; ++k)
-                {
-                    const float x = h[k], y = h[k + half];
-                    h[k] = x + y;
-                    h[k + half] = x - y;
-                }
+        // 8-point Walsh-Hadamard transform, Sylvester order: butterflies at strides 1, 2 and 4.
+        const float s0 = o[0] + o[1], s1 = o[0] - o[1], s2 = o[2] + o[3], s3 = o[2] - o[3];
+        const float s4 = o[4] + o[5], s5 = o[4] - o[5], s6 = o[6] + o[7], s7 = o[6] - o[7];
+        const float t0 = s0 + s2, t1 = s1 + s3, t2 = s0 - s2, t3 = s1 - s3;
+        const float t4 = s4 + s6, t5 = s5 + s7, t6 = s4 - s6, t7 = s5 - s7;
+        const float h[numLines] = { t0 + t4, t1 + t5, t2 + t6, t3 + t7, t0 - t4, t1 - t5, t2 - t6, t3 - t7 };
 
         for (int r = 0; r < numLines; ++r)
         {
-            int& pos = linePos[(size_t) r];
-            lineData[r][pos] = hadamardScale * h[r] + ((r & 1) == 0 ? fresh : -fresh);
-            if (++pos == lineLength[r])
-                pos = 0;
+            lineData[r][pos[r]] = hadamardScale * h[r] + ((r & 1) == 0 ? fresh : -fresh);
+            if (++pos[r] == lineLength[r])
+                pos[r] = 0;
         }
 
         float left = 0.3f * (o[0] + o[2] + o[4] + o[6]);
@@ -349,6 +416,18 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         outR[i] += level * right;
     }
 
+    for (int j = 0; j < numLines; ++j)
+    {
+        linePos[(size_t) j] = pos[j];
+        lineLow[(size_t) j] = low[j];
+    }
+    for (int d = 0; d < numDiffusers; ++d)
+        diffuserPos[(size_t) d] = diffuserAt[d];
+    for (int k = 0; k < numSpringStages; ++k)
+    {
+        springState[(size_t) (2 * k)] = springIn[k];
+        springState[(size_t) (2 * k + 1)] = springOut[k];
+    }
     preWrite = preW;
     shimmerWrite = shimmerW;
     lfoPhase = lfo;

@@ -51,7 +51,39 @@ inline double wrapBack (double p, int n)
     return p;
 }
 
-inline double fractionOf (double x) { return x - std::floor (x); }
+// Fraction of a non-negative phase (truncation is floor here, and needs no library call).
+inline double fractionOf (double x) { return x - static_cast<double> (static_cast<long long> (x)); }
+
+// sin(2 pi phase) for a phase that advances by a fixed step each sample: evaluated afresh at the start
+// of a call and whenever the phase wraps, rotated by the step's angle in between.
+struct SineTracker
+{
+    double sine = 0.0, cosine = 1.0, stepSine = 0.0, stepCosine = 1.0;
+
+    void start (double phase, double step, bool rotates)
+    {
+        sine = std::sin (twoPi * phase);
+        cosine = std::cos (twoPi * phase);
+        if (rotates)
+        {
+            stepSine = std::sin (twoPi * step);
+            stepCosine = std::cos (twoPi * step);
+        }
+    }
+
+    void advance (double newPhase, bool wrapped)
+    {
+        if (wrapped)
+        {
+            sine = std::sin (twoPi * newPhase);
+            cosine = std::cos (twoPi * newPhase);
+            return;
+        }
+        const double nextSine = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = nextSine;
+    }
+};
 } // namespace
 
 void TapeEcho::prepare (double newSampleRate, int)
@@ -143,6 +175,14 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
     float lowLeft = lowL, lowRight = lowR, highLeft = highL, highRight = highR;
     float low2Left = low2L, low2Right = low2R;
 
+    const bool wobbles = depth != 0.0;
+    SineTracker wowSine, flutterSine;
+    if (wobbles)
+    {
+        wowSine.start (wowPh, wowStep, count > 1);
+        flutterSine.start (flutterPh, flutterStep, count > 1);
+    }
+
     for (int j = 0; j < count; ++j)
     {
         delay += glide * (target - delay);
@@ -151,8 +191,8 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         if (! isReverse)
         {
             double d = delay;
-            if (depth != 0.0)
-                d += depth * (wowSwing * std::sin (twoPi * wowPh) + flutterSwing * std::sin (twoPi * flutterPh));
+            if (wobbles)
+                d += depth * (wowSwing * wowSine.sine + flutterSwing * flutterSine.sine);
             d = std::clamp (d, shortest, longest);
             const double p = wrapBack (pos - d, n);
             yL = readCubic (lineLeft, n, p);
@@ -220,8 +260,16 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
             lineRight[pos] = xR + fbR;
         }
 
-        wowPh = fractionOf (wowPh + wowStep);
-        flutterPh = fractionOf (flutterPh + flutterStep);
+        wowPh += wowStep;
+        flutterPh += flutterStep;
+        const bool wowWrapped = wowPh >= 1.0, flutterWrapped = flutterPh >= 1.0;
+        wowPh = fractionOf (wowPh);
+        flutterPh = fractionOf (flutterPh);
+        if (wobbles && j + 1 < count)
+        {
+            wowSine.advance (wowPh, wowWrapped);
+            flutterSine.advance (flutterPh, flutterWrapped);
+        }
         if (++pos == n)
             pos = 0;
 

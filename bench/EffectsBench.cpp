@@ -1,0 +1,185 @@
+// Cost of the SPACE reverb in each kind and the tape echo in each mode, at 48 kHz stereo on noise,
+// each measured beside JUCE's reverb and a JUCE delay-line echo with feedback on the same audio.
+// Rendered in the engine's 32-sample chunks (the second argument), or in 512-sample blocks.
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/SpaceReverb.h"
+#include "engine/TapeEcho.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int totalSamples = 48000; // one second per iteration
+
+// One second of stereo noise, the same for every effect.
+const juce::AudioBuffer<float>& noiseInput()
+{
+    static const juce::AudioBuffer<float> input = []
+    {
+        juce::AudioBuffer<float> b (2, totalSamples);
+        juce::Random random (4711);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < totalSamples; ++i)
+                b.setSample (ch, i, random.nextFloat() - 0.5f);
+        return b;
+    }();
+    return input;
+}
+
+void reportSamples (benchmark::State& state)
+{
+    state.SetItemsProcessed (state.iterations() * totalSamples);
+}
+
+void spaceReverb (benchmark::State& state)
+{
+    const int kind = static_cast<int> (state.range (0));
+    const int chunk = static_cast<int> (state.range (1));
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+
+    vimo::SpaceReverb reverb;
+    reverb.prepare (sampleRate, chunk);
+    vimo::SpaceReverb::Params params;
+    params.size = 0.6f;
+    params.decay = 2.0f;
+    params.damping = 0.4f;
+    params.preDelay = 20.0f;
+    params.level = 0.5f;
+    params.mode = kind;
+
+    for (auto _ : state)
+    {
+        out.clear();
+        for (int start = 0; start < totalSamples; start += chunk)
+        {
+            const int n = std::min (chunk, totalSamples - start);
+            reverb.process (in.getReadPointer (0, start), in.getReadPointer (1, start),
+                            out.getWritePointer (0, start), out.getWritePointer (1, start), n, params);
+        }
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
+void juceReverb (benchmark::State& state)
+{
+    const int chunk = static_cast<int> (state.range (1));
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+
+    juce::dsp::Reverb reverb;
+    reverb.prepare ({ sampleRate, static_cast<juce::uint32> (chunk), 2 });
+    juce::dsp::Reverb::Parameters parameters;
+    parameters.roomSize = 0.6f;
+    parameters.damping = 0.4f;
+    parameters.wetLevel = 0.5f;
+    parameters.dryLevel = 0.0f;
+    parameters.width = 1.0f;
+    reverb.setParameters (parameters);
+
+    for (auto _ : state)
+    {
+        out.makeCopyOf (in, true);
+        juce::dsp::AudioBlock<float> whole (out);
+        for (int start = 0; start < totalSamples; start += chunk)
+        {
+            const int n = std::min (chunk, totalSamples - start);
+            auto block = whole.getSubBlock ((size_t) start, (size_t) n);
+            reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
+void tapeEcho (benchmark::State& state)
+{
+    const int mode = static_cast<int> (state.range (0));
+    const int chunk = static_cast<int> (state.range (1));
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+
+    vimo::TapeEcho echo;
+    echo.prepare (sampleRate, chunk);
+    vimo::TapeEcho::Params params;
+    params.delay = 12000.0; // a quarter note at 120 BPM
+    params.feedback = 0.6f;
+    params.tone = 5000.0f;
+    params.wow = 0.3f;
+    params.pingPong = false;
+    params.level = 0.7f;
+    params.mode = mode;
+
+    for (auto _ : state)
+    {
+        out.clear();
+        for (int start = 0; start < totalSamples; start += chunk)
+        {
+            const int n = std::min (chunk, totalSamples - start);
+            echo.process (in.getReadPointer (0, start), in.getReadPointer (1, start),
+                          out.getWritePointer (0, start), out.getWritePointer (1, start), n, params);
+        }
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
+// The plain reference echo: a cubic (Lagrange) delay line per channel, feedback 0.6, no filtering.
+void juceDelayEcho (benchmark::State& state)
+{
+    const int chunk = static_cast<int> (state.range (1));
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> line (4 * 48000 + 16);
+    line.prepare ({ sampleRate, static_cast<juce::uint32> (chunk), 2 });
+    line.setDelay (12000.0f);
+    constexpr float feedback = 0.6f, level = 0.7f;
+
+    for (auto _ : state)
+    {
+        out.clear();
+        for (int start = 0; start < totalSamples; start += chunk)
+        {
+            const int n = std::min (chunk, totalSamples - start);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float* x = in.getReadPointer (ch, start);
+                float* y = out.getWritePointer (ch, start);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float echo = line.popSample (ch);
+                    line.pushSample (ch, x[i] + feedback * echo);
+                    y[i] += level * echo;
+                }
+            }
+        }
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
+void chunkSizes (benchmark::internal::Benchmark* b, int kinds)
+{
+    for (const int chunk : { 32, 512 })
+        for (int kind = 0; kind < kinds; ++kind)
+            b->Args ({ kind, chunk });
+    b->ArgNames ({ "kind", "chunk" })->Unit (benchmark::kMicrosecond);
+}
+} // namespace
+
+// Kinds: 0 HALL, 1 ROOM, 2 PLATE, 3 SPRING, 4 SHIMMER, 5 CLOUD. JUCE's reverb has one kind (0).
+BENCHMARK (spaceReverb)->Apply ([] (auto* b) { chunkSizes (b, 6); });
+BENCHMARK (juceReverb)->Apply ([] (auto* b) { chunkSizes (b, 1); });
+// Modes: 0 TAPE, 1 DIGITAL, 2 BUCKET, 3 REVERSE.
+BENCHMARK (tapeEcho)->Apply ([] (auto* b) { chunkSizes (b, 4); });
+BENCHMARK (juceDelayEcho)->Apply ([] (auto* b) { chunkSizes (b, 1); });
