@@ -284,3 +284,111 @@ TEST (SpaceReverb, StaysFiniteAndFreeOfDenormalsThroughAMinuteOfSilenceAfterLoud
         EXPECT_LT (lastSecondPeak, 1.0e-20f);
     }
 }
+
+TEST (SpaceReverb, SettingsBeyondTheirRangesActAsTheNearestEnd)
+{
+    struct Case
+    {
+        const char* what;
+        SpaceReverb::Params beyond, atEnd, inside;
+    };
+    const auto with = [] (int kind, auto change)
+    {
+        auto p = reverbParams (kind);
+        change (p);
+        return p;
+    };
+    const Case cases[] = {
+        { "ROOM decay 30 s acts as 2.5 s", with (SpaceReverb::room, [] (auto& p) { p.decay = 30.0f; }),
+          with (SpaceReverb::room, [] (auto& p) { p.decay = 2.5f; }), with (SpaceReverb::room, [] (auto& p) { p.decay = 2.0f; }) },
+        { "SPRING decay 20 s acts as 6 s", with (SpaceReverb::spring, [] (auto& p) { p.decay = 20.0f; }),
+          with (SpaceReverb::spring, [] (auto& p) { p.decay = 6.0f; }), with (SpaceReverb::spring, [] (auto& p) { p.decay = 5.0f; }) },
+        // (0.2 itself is not a float: both of these sit below it and act as the 0.2 s floor.)
+        { "decay 0.05 s acts as 0.1 s", with (SpaceReverb::hall, [] (auto& p) { p.decay = 0.05f; }),
+          with (SpaceReverb::hall, [] (auto& p) { p.decay = 0.1f; }), with (SpaceReverb::hall, [] (auto& p) { p.decay = 0.3f; }) },
+        { "pre-delay 400 ms acts as 250 ms", with (SpaceReverb::hall, [] (auto& p) { p.preDelay = 400.0f; }),
+          with (SpaceReverb::hall, [] (auto& p) { p.preDelay = 250.0f; }), with (SpaceReverb::hall, [] (auto& p) { p.preDelay = 200.0f; }) },
+        { "negative pre-delay acts as none", with (SpaceReverb::plate, [] (auto& p) { p.preDelay = -30.0f; }),
+          with (SpaceReverb::plate, [] (auto& p) { p.preDelay = 0.0f; }), with (SpaceReverb::plate, [] (auto& p) { p.preDelay = 5.0f; }) },
+        { "damping 3 acts as 1", with (SpaceReverb::hall, [] (auto& p) { p.damping = 3.0f; }),
+          with (SpaceReverb::hall, [] (auto& p) { p.damping = 1.0f; }), with (SpaceReverb::hall, [] (auto& p) { p.damping = 0.5f; }) },
+        { "size 1.7 acts as 1", with (SpaceReverb::cloud, [] (auto& p) { p.size = 1.7f; }),
+          with (SpaceReverb::cloud, [] (auto& p) { p.size = 1.0f; }), with (SpaceReverb::cloud, [] (auto& p) { p.size = 0.9f; }) },
+        { "kind 9 acts as CLOUD", with (9, [] (auto&) {}), with (SpaceReverb::cloud, [] (auto&) {}), with (SpaceReverb::shimmer, [] (auto&) {}) },
+        { "kind -2 acts as HALL", with (-2, [] (auto&) {}), with (SpaceReverb::hall, [] (auto&) {}), with (SpaceReverb::room, [] (auto&) {}) },
+        { "NaN size acts as 0", with (SpaceReverb::hall, [] (auto& p) { p.size = std::nanf (""); }),
+          with (SpaceReverb::hall, [] (auto& p) { p.size = 0.0f; }), with (SpaceReverb::hall, [] (auto& p) { p.size = 0.1f; }) },
+    };
+
+    const auto in = noise (36000, 0.5f, 17);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto run = [&] (const SpaceReverb::Params& p)
+        {
+            SpaceReverb reverb;
+            reverb.prepare (rate, 32);
+            return render (reverb, in, in, p);
+        };
+        const auto beyond = run (c.beyond), atEnd = run (c.atEnd), inside = run (c.inside);
+        EXPECT_EQ (beyond.left, atEnd.left);
+        EXPECT_EQ (beyond.right, atEnd.right);
+        EXPECT_NE (beyond.left, inside.left); // the setting is heard at all
+    }
+}
+
+TEST (SpaceReverb, ShimmerGrowsAnOctaveAboveASustainedTone)
+{
+    // The HALL network is linear, so a 440 Hz tone leaves it with no 880 Hz content beyond the slow
+    // modulation's sidebands; SHIMMER feeds its output back an octave up.
+    const auto goertzelPower = [] (const std::vector<float>& x, int from, double frequency)
+    {
+        const double w = 2.0 * 3.141592653589793 * frequency / rate, k = 2.0 * std::cos (w);
+        double s1 = 0.0, s2 = 0.0;
+        for (size_t j = (size_t) from; j < x.size(); ++j)
+        {
+            const double s0 = x[j] + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return s1 * s1 + s2 * s2 - k * s1 * s2;
+    };
+    const int length = 3 * 48000;
+    std::vector<float> tone ((size_t) length);
+    for (int j = 0; j < length; ++j)
+        tone[(size_t) j] = 0.3f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 440.0 * j / rate));
+
+    double octaveShare[2];
+    for (const int kind : { SpaceReverb::hall, SpaceReverb::shimmer })
+    {
+        SpaceReverb reverb;
+        reverb.prepare (rate, 32);
+        const auto out = render (reverb, tone, tone, reverbParams (kind, 4.0f));
+        octaveShare[kind == SpaceReverb::shimmer] = goertzelPower (out.left, length - 48000, 880.0)
+                                                    / goertzelPower (out.left, length - 48000, 440.0);
+    }
+    // Orders of magnitude apart: SHIMMER's octave is a real part of its tail, HALL's only leakage.
+    EXPECT_LT (octaveShare[0], 1.0e-6);
+    EXPECT_GT (octaveShare[1], 1.0e-4);
+}
+
+TEST (SpaceReverb, SpringCommonPartIsBandLimitedWhileItsSidesDifferByHalfTheNetworks)
+{
+    // A steady input settles the 4200 Hz and 180 Hz lowpasses on the same value, so the common
+    // (mid) part of SPRING's output dies away, while the network's left-right difference, at
+    // half, remains in the sides.
+    const std::vector<float> steady (4 * 48000, 0.5f);
+    SpaceReverb reverb;
+    reverb.prepare (rate, 32);
+    const auto out = render (reverb, steady, steady, reverbParams (SpaceReverb::spring, 3.0f));
+
+    double midPower = 0.0, sidePower = 0.0;
+    for (size_t j = 3 * 48000; j < steady.size(); ++j)
+    {
+        const double mid = 0.5 * (out.left[j] + out.right[j]), side = 0.5 * (out.left[j] - out.right[j]);
+        midPower += mid * mid;
+        sidePower += side * side;
+    }
+    EXPECT_GT (sidePower, 1.0e3 * midPower);
+    EXPECT_GT (sidePower, 1.0e-6 * 48000);
+}
