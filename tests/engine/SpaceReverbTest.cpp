@@ -392,3 +392,184 @@ TEST (SpaceReverb, SpringCommonPartIsBandLimitedWhileItsSidesDifferByHalfTheNetw
     EXPECT_GT (sidePower, 1.0e3 * midPower);
     EXPECT_GT (sidePower, 1.0e-6 * 48000);
 }
+
+namespace
+{
+// The reverb's formulas written out literally, one sample at a time, with no caching, no rotated
+// sines and no series for the gains: the fast path must agree with it to float rounding.
+struct LiteralSpace
+{
+    static constexpr double shapes[6][6] = {
+        { 0.4, 1.8, 0.65, 6, 1.0, 30 },  { 0.22, 0.55, 0.6, 2, 1.15, 2.5 }, { 0.35, 0.75, 0.78, 3, 0.35, 30 },
+        { 0.18, 0.3, 0.55, 1, 0.6, 6 },  { 0.6, 1.55, 0.7, 8, 0.7, 30 },    { 0.8, 1.4, 0.8, 28, 0.9, 30 },
+    };
+    static constexpr double lineMs[8] = { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+
+    std::vector<double> pre = std::vector<double> ((size_t) (0.26 * rate) + 8);
+    std::vector<std::vector<double>> diff, lines;
+    std::vector<double> shim = std::vector<double> ((size_t) (0.1 * rate) + 8);
+    int preW = 0, shimW = 0, dPos[4] {}, lPos[8] {};
+    float size = 0.5f; // the size glide is float state, like the reverb's own
+    double low[8] {}, lfo = 0, spring[24] {}, sprLow = 0, sprBand = 0;
+    double shimPh = 0, feed = 0, shimLow = 0, shimHigh = 0;
+
+    LiteralSpace()
+    {
+        for (const double ms : { 4.77, 3.59, 12.73, 9.31 })
+            diff.emplace_back ((size_t) std::round (rate * ms / 1000.0));
+        for (const double ms : lineMs)
+            lines.emplace_back ((size_t) (int) (rate * 2.2 * ms / 1000.0) + 64);
+    }
+
+    static double readLinear (const std::vector<double>& b, double p)
+    {
+        const auto i = (size_t) p;
+        return b[i] + (p - (double) i) * (b[(i + 1) % b.size()] - b[i]);
+    }
+    static double softClip (double x)
+    {
+        const double v = std::clamp (x, -3.0, 3.0);
+        return v * (27 + v * v) / (27 + 9 * v * v);
+    }
+
+    std::pair<double, double> step (double inL, double inR, const SpaceReverb::Params& p)
+    {
+        const double pi = 3.141592653589793;
+        const auto& row = shapes[p.mode];
+        const double T = std::clamp ((double) p.decay, 0.2, row[5]);
+        const double c = p.freeze ? 1.0 : 1.0 - 0.85 * std::clamp (std::clamp ((double) p.damping, 0.0, 1.0) * row[4], 0.0, 1.0);
+        const double g = row[2], depth = row[3];
+        const int P = std::clamp ((int) (std::clamp ((double) p.preDelay, 0.0, 250.0) * rate / 1000.0), 0, (int) pre.size() - 2);
+        const double E = 0.045 * rate;
+
+        size += (float) (1.0 - std::exp (-4.0 * pi / rate)) * (std::clamp (p.size, 0.0f, 1.0f) - size);
+        const double s = std::min (row[0] + row[1] * size, 2.2);
+        double z = p.freeze ? 0.0 : 0.5 * (inL + inR);
+        shimHigh = 0.0;
+        if (p.mode == SpaceReverb::spring && ! p.freeze)
+            for (int k = 0; k < 12; ++k)
+            {
+                const double y = -0.62 * z + spring[2 * k] + 0.62 * spring[2 * k + 1];
+                spring[2 * k] = z;
+                spring[2 * k + 1] = y;
+                z = y;
+            }
+        if (p.mode == SpaceReverb::shimmer && ! p.freeze)
+        {
+            shim[(size_t) shimW] = feed;
+            double u = 0.0;
+            for (const double q : { shimPh - std::floor (shimPh), shimPh + 0.5 - std::floor (shimPh + 0.5) })
+            {
+                double at = shimW - ((1.0 - q) * E + 2.0);
+                while (at < 0.0)
+                    at += (double) shim.size();
+                u += (1.0 - std::abs (2.0 * q - 1.0)) * readLinear (shim, at);
+            }
+            shimW = (shimW + 1) % (int) shim.size();
+            shimPh += 1.0 / E;
+            shimPh -= std::floor (shimPh);
+            shimLow += (1.0 - std::exp (-2.0 * pi * 300.0 / rate)) * (u - shimLow);
+            shimHigh = u - shimLow;
+            z += softClip (2.0 * shimHigh);
+        }
+        pre[(size_t) preW] = z;
+        z = pre[(size_t) ((preW - P + (int) pre.size()) % (int) pre.size())];
+        preW = (preW + 1) % (int) pre.size();
+        for (int d = 0; d < 4; ++d)
+        {
+            auto& stored = diff[(size_t) d][(size_t) dPos[d]];
+            const double y = -g * z + stored;
+            stored = z + g * y;
+            z = y;
+            dPos[d] = (dPos[d] + 1) % (int) diff[(size_t) d].size();
+        }
+        const double G = 0.35 * z;
+        const double a = std::sin (2.0 * pi * lfo), b = std::sin (1.53 * 2.0 * pi * lfo + 1.1);
+        lfo += (p.mode == SpaceReverb::cloud ? 0.17 : 0.31) / rate;
+        lfo -= std::floor (lfo);
+
+        double o[8];
+        for (int j = 0; j < 8; ++j)
+        {
+            double L = lineMs[j] * s * rate / 1000.0;
+            if (p.mode == SpaceReverb::cloud)
+                L += (0.6 + 0.08 * j) * depth * (j % 2 == 1 ? a : b);
+            else if (j == 0 || j == 5)
+                L += depth * (j == 0 ? a : b);
+            const auto& line = lines[(size_t) j];
+            L = std::clamp (L, 2.0, (double) line.size() - 4.0);
+            double at = lPos[j] - L;
+            if (at < 0.0)
+                at += (double) line.size();
+            low[j] += c * (readLinear (line, at) - low[j]);
+            o[j] = low[j] * (p.freeze ? 1.0 : std::pow (10.0, -3.0 * L / (rate * T)));
+        }
+        for (int r = 0; r < 8; ++r)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < 8; ++j)
+                sum += (__builtin_popcount ((unsigned) (r & j)) % 2 == 0 ? 1.0 : -1.0) * o[j];
+            lines[(size_t) r][(size_t) lPos[r]] = 0.35355338 * sum + (r % 2 == 0 ? G : -G);
+            lPos[r] = (lPos[r] + 1) % (int) lines[(size_t) r].size();
+        }
+        double left = 0.3 * (o[0] + o[2] + o[4] + o[6]), right = 0.3 * (o[1] + o[3] + o[5] + o[7]);
+        const double m = 0.5 * (left + right);
+        if (p.mode == SpaceReverb::spring)
+        {
+            sprLow += (1.0 - std::exp (-2.0 * pi * 4200.0 / rate)) * (m - sprLow);
+            sprBand += (1.0 - std::exp (-2.0 * pi * 180.0 / rate)) * (sprLow - sprBand);
+            const double band = 1.4 * (sprLow - sprBand), side = 0.5 * (left - right);
+            left = band + 0.5 * side;
+            right = band - 0.5 * side;
+            feed = band;
+        }
+        else
+        {
+            feed = m;
+            if (p.mode == SpaceReverb::shimmer)
+            {
+                left += 0.7 * shimHigh;
+                right += 0.7 * shimHigh;
+            }
+        }
+        return { p.level * left, p.level * right };
+    }
+};
+} // namespace
+
+TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideAndFreeze)
+{
+    const int length = 40000;
+    const auto inL = noise (length, 0.5f, 31), inR = noise (length, 0.5f, 32);
+    for (int kind = SpaceReverb::hall; kind <= SpaceReverb::cloud; ++kind)
+    {
+        SCOPED_TRACE (testing::Message() << "kind " << kind);
+        SpaceReverb reverb;
+        reverb.prepare (rate, 32);
+        LiteralSpace literal;
+        auto params = reverbParams (kind, 1.5f);
+        params.preDelay = 12.0f;
+        params.level = 0.8f;
+
+        std::vector<float> outL (32), outR (32);
+        double worst = 0.0, peak = 0.0;
+        for (int start = 0; start < length; start += 32)
+        {
+            // The size glides from 0.5 toward 0.9; FREEZE holds from 0.4 s to 0.6 s.
+            params.size = start < 4000 ? 0.5f : 0.9f;
+            params.freeze = start >= 19200 && start < 28800;
+            std::fill (outL.begin(), outL.end(), 0.0f);
+            std::fill (outR.begin(), outR.end(), 0.0f);
+            reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), 32, params);
+            for (int j = 0; j < 32; ++j)
+            {
+                const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
+                worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
+                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+            }
+        }
+        EXPECT_GT (peak, 0.05);
+        // Float state against double formulas: agreement to about a part in a hundred thousand of the peak.
+        EXPECT_LT (worst, 1.0e-5 * peak);
+    }
+}

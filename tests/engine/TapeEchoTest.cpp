@@ -369,3 +369,149 @@ TEST (TapeEcho, UnpreparedEchoLeavesTheOutputsAlone)
         EXPECT_EQ (outR[j], -0.25f);
     }
 }
+
+namespace
+{
+// The echo's formulas written out literally, in double, with fresh sines every sample.
+struct LiteralEcho
+{
+    int n = lineLength, writePos = 0;
+    std::vector<double> lineL = std::vector<double> ((size_t) lineLength), lineR = lineL;
+    double smoothed = 0, wowPhase = 0, flutterPhase = 0, reversePhase = 0;
+    double low[2] {}, low2[2] {}, high[2] {};
+
+    double cubic (const std::vector<double>& line, double p) const
+    {
+        const int i = (int) p;
+        const double t = p - i;
+        const double s0 = line[(size_t) ((i - 1 + n) % n)], s1 = line[(size_t) i];
+        const double s2 = line[(size_t) ((i + 1) % n)], s3 = line[(size_t) ((i + 2) % n)];
+        return s1 + t * (0.5 * (s2 - s0) + t * ((s0 - 2.5 * s1 + 2 * s2 - 0.5 * s3) + t * (0.5 * (s3 - s0) + 1.5 * (s1 - s2))));
+    }
+
+    std::pair<double, double> step (double inL, double inR, const TapeEcho::Params& p)
+    {
+        const double pi = 3.141592653589793;
+        const int m = p.mode;
+        const double highest = m == TapeEcho::reverse ? n / 2 - 8 : n - 8;
+        const double target = p.delay < 1 ? 1 : std::min (p.delay, highest);
+        if (smoothed <= 0)
+            smoothed = target;
+        const double glide = 1 - std::exp (-1 / ((m == TapeEcho::digital ? 0.01 : 0.12) * rate));
+        double cutoff = std::clamp ((double) p.tone, 0.0, 1e30);
+        if (m == TapeEcho::bucket)
+            cutoff = std::min (cutoff, 3000.0);
+        cutoff = std::clamp (cutoff, 200.0, 16000.0);
+        const double lc = 1 - std::exp (-2 * pi * cutoff / rate);
+        const double hc = 1 - std::exp (-2 * pi * (m == TapeEcho::digital ? 30 : m == TapeEcho::bucket ? 140 : 90) / rate);
+        const double f = std::clamp ((double) p.feedback, 0.0, 1.3);
+        const double wow = std::clamp ((double) p.wow, 0.0, 1.0);
+        const double depth = m == TapeEcho::digital ? 0 : m == TapeEcho::bucket ? 0.35 * wow : wow;
+
+        smoothed += glide * (target - smoothed);
+        double y[2] = { 0, 0 };
+        if (m != TapeEcho::reverse)
+        {
+            double d = smoothed + depth * (0.0035 * rate * std::sin (2 * pi * wowPhase) + 0.0006 * rate * std::sin (2 * pi * flutterPhase));
+            d = std::clamp (d, 1.0, n - 8.0);
+            double at = writePos - d;
+            while (at < 0)
+                at += n;
+            y[0] = cubic (lineL, at);
+            y[1] = cubic (lineR, at);
+        }
+        else
+        {
+            const double h = std::max (smoothed, 64.0);
+            for (const double g : { reversePhase - std::floor (reversePhase), reversePhase + 0.5 - std::floor (reversePhase + 0.5) })
+            {
+                double at = writePos - std::clamp (2 * g * h + 1, 1.0, n - 8.0);
+                while (at < 0)
+                    at += n;
+                y[0] += (1 - std::abs (2 * g - 1)) * cubic (lineL, at);
+                y[1] += (1 - std::abs (2 * g - 1)) * cubic (lineR, at);
+            }
+            reversePhase += 1 / h;
+            reversePhase -= std::floor (reversePhase);
+        }
+        double w[2], fb[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            low[c] += lc * (y[c] - low[c]);
+            double v = low[c];
+            if (m == TapeEcho::bucket)
+            {
+                low2[c] += lc * (low[c] - low2[c]);
+                v = low2[c];
+            }
+            high[c] += hc * (v - high[c]);
+            w[c] = v - high[c];
+            fb[c] = f * w[c];
+            if (m == TapeEcho::digital && f <= 1)
+                fb[c] = std::clamp (fb[c], -2.0, 2.0);
+            else
+            {
+                const double drive = m == TapeEcho::bucket ? 1.8 : 1.1, v3 = std::clamp (drive * fb[c], -3.0, 3.0);
+                fb[c] = v3 * (27 + v3 * v3) / (27 + 9 * v3 * v3) / drive;
+            }
+        }
+        if (p.pingPong)
+        {
+            lineL[(size_t) writePos] = 0.5 * (inL + inR) + fb[1];
+            lineR[(size_t) writePos] = fb[0];
+        }
+        else
+        {
+            lineL[(size_t) writePos] = inL + fb[0];
+            lineR[(size_t) writePos] = inR + fb[1];
+        }
+        wowPhase += (m == TapeEcho::bucket ? 0.9 : 0.55) / rate;
+        wowPhase -= std::floor (wowPhase);
+        flutterPhase += 6.3 / rate;
+        flutterPhase -= std::floor (flutterPhase);
+        writePos = (writePos + 1) % n;
+        const double heard[2] = { m == TapeEcho::bucket ? w[0] : y[0], m == TapeEcho::bucket ? w[1] : y[1] };
+        return { p.level * heard[0], p.level * heard[1] };
+    }
+};
+} // namespace
+
+TEST (TapeEcho, EveryModeFollowsItsFormulasThroughWobbleGlideAndFeedback)
+{
+    const int length = 30000;
+    const auto inL = noise (length, 0.5f, 41), inR = noise (length, 0.5f, 42);
+    for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse; ++mode)
+    {
+        for (const bool pingPong : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " ping-pong " << pingPong);
+            TapeEcho echo;
+            echo.prepare (rate, 32);
+            LiteralEcho literal;
+            auto params = echoParams (mode, 3000.0, 0.9f);
+            params.wow = 0.8f;
+            params.tone = 4000.0f;
+            params.pingPong = pingPong;
+            params.level = 0.7f;
+
+            std::vector<float> outL (32), outR (32);
+            double worst = 0.0, peak = 0.0;
+            for (int start = 0; start < length; start += 32)
+            {
+                params.delay = start < 12000 ? 3000.0 : 2200.0; // a glide half-way through
+                std::fill (outL.begin(), outL.end(), 0.0f);
+                std::fill (outR.begin(), outR.end(), 0.0f);
+                echo.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), 32, params);
+                for (int j = 0; j < 32; ++j)
+                {
+                    const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
+                    worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
+                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                }
+            }
+            EXPECT_GT (peak, 0.1);
+            // Float lines against double formulas: agreement to about a part in a hundred thousand.
+            EXPECT_LT (worst, 1.0e-5 * peak);
+        }
+    }
+}
