@@ -2,7 +2,9 @@
 // named undo step.
 #include "processor/VimoZembProcessor.h"
 
+#include "content/DipRoll.h"
 #include "content/FactoryPresets.h"
+#include "content/StepPatterns.h"
 #include "ui/editor/HistoryPanel.h"
 
 #include <cmath>
@@ -79,4 +81,20 @@ void VimoZembProcessor::loadFactoryPreset (int index)
     currentProgram = index;
     preRollValues.reset();
     showingPreRoll = false;
+}
+
+juce::String VimoZembProcessor::rollDips()
+{
+    juce::String description;
+    const auto rolled = randomizeDips (currentValues(), random, description);
+    setValues (rolled, vimo::zemb::ui::HistoryPanel::name ("DIPS RANDOM"));
+    return description;
+}
+
+juce::String VimoZembProcessor::rollSteps()
+{
+    // The pattern draws first, before anything else touches the generator.
+    const auto pattern = randomStepPattern (random);
+    setValues (applyStepPattern (currentValues(), pattern), vimo::zemb::ui::HistoryPanel::name ("STEPS RANDOM"));
+    return "RANDOM PATTERN, " + juce::String (pattern.length) + " STEPS";
 }

@@ -26,6 +26,9 @@ VimoZembProcessor::VimoZembProcessor()
     for (int i = 0; i < numParams; ++i)
         stagedValues[(size_t) i] = getParamSpec (i).defaultValue;
 
+    // The first call carries the earlier product's folder over, once.
+    juce::ignoreUnused (productFolder());
+
     // The pad: its targets, built-in templates and user file, then the engine, which writes its
     // default template without undo before the history is cleared below.
     {
@@ -43,6 +46,13 @@ VimoZembProcessor::VimoZembProcessor()
         padSetup.prefix = "pad";
         padEngine = std::make_unique<vimo::pad::Engine> (apvts, std::move (padSetup));
     }
+
+    std::vector<juce::RangedAudioParameter*> midiTargets (params.begin(), params.end());
+    for (int axis = 0; axis < 4; ++axis)
+        midiTargets.push_back (apvts.getParameter (juce::String ("pad") + padAxisLetters[axis]));
+    midiMap = std::make_unique<vimo::MidiMap> (std::move (midiTargets), "VIMO TAMBRELO");
+    if (const auto problem = midiMap->loadDefault(); problem.isNotEmpty())
+        postMessage (problem);
 
     const auto& presets = getFactoryPresets();
     for (size_t i = 0; i < presets.size(); ++i)
@@ -97,17 +107,6 @@ bool VimoZembProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
            && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
 }
 
-void VimoZembProcessor::prepareToPlay (double, int) {}
-
-void VimoZembProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && buffer.getNumSamples() > 0)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-    midi.clear();
-}
-
-void VimoZembProcessor::timerCallback() {}
 
 void VimoZembProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VimoZembProcessor::setStateInformation (const void*, int) {}

@@ -5,6 +5,7 @@
 #include "engine/MemoryStore.h"
 #include "engine/ZembEngine.h"
 #include "engine/ZembParams.h"
+#include "processor/MidiMap.h"
 #include "processor/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,6 +66,7 @@ public:
     std::vector<std::pair<std::shared_ptr<const vimo::zemb::MemoryStore>, juce::uint32>> retired;
 
     bool prepared = false;
+    std::unique_ptr<vimo::MidiMap> midiMap;
 
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> outChannel { 1 };
@@ -87,6 +89,12 @@ public:
     juce::String rollDips();
     juce::String rollSteps();
     bool hasPreRoll() const { return preRollValues.has_value(); }
+
+    // MIDI: what a control target is called, and the message-thread half of MIDI learn, program
+    // changes and actions, run every 100 ms.
+    juce::String describeMidiTarget (int target) const;
+    void runMidi();
+    static juce::String getMidiActionName (int action);
 
     // The plain value every parameter holds now, by its own range.
     vimo::zemb::ParamValues currentValues() const;
@@ -114,6 +122,13 @@ private:
     // The parameter state copies changes into its tree (and so into the undo history) lazily on its
     // own timer; this copies them now, so they land in the transaction that made them.
     void flushParameterState();
+    void postMessage (const juce::String& text);
+
+    // The audio path's steps.
+    void filterMidi (juce::MidiBuffer& midi);
+    void scanMidi (const juce::MidiBuffer& midi);
+    void publishReadouts (float inPeak, float outPeak);
+    void requestLoop (int bits);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembProcessor)
 };
