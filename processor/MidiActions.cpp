@@ -3,6 +3,7 @@
 #include "processor/VimoZembProcessor.h"
 
 #include "content/Randomiser.h"
+#include "processor/ParameterLayout.h"
 
 using namespace vimo::zemb;
 
