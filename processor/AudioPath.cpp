@@ -126,6 +126,10 @@ void VimoZembProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         }
     }
 
+    padEngine->hostTempo.store (bpm > 1.0 ? bpm : 120.0, std::memory_order_relaxed);
+    padEngine->hostBeat.store (beat, std::memory_order_relaxed);
+    padEngine->hostPlaying.store (playing, std::memory_order_relaxed);
+
     if (numChannels == 0)
     {
         midi.clear();
@@ -194,6 +198,14 @@ void VimoZembProcessor::publishReadouts (float inPeak, float outPeak)
 {
     auto& readouts = engine.readouts;
     constexpr auto relaxed = std::memory_order_relaxed;
+
+    // The vimo's window and grain marks are published by the engine after every chunk.
+    if (engine.readCapacity > 0)
+        readouts.headPosition.store ((float) (engine.presentPosition / engine.readCapacity), relaxed);
+    if (engine.ownStore != nullptr)
+        engine.ownStore->songBar.store ((juce::uint32) (engine.currentSongBar + 1), relaxed);
+    if (engine.readStore != nullptr)
+        readouts.readSongBar.store ((int) engine.readStore->songBar.load (relaxed), relaxed);
 
     readouts.envLevel.store (engine.envelopeOutput(), relaxed);
     readouts.envOpen.store (engine.envelopeOpen(), relaxed);

@@ -186,3 +186,48 @@ TEST (AudioPathRealTime, ProcessBlockAllocatesNothing)
         EXPECT_EQ (allocations, 0) << config.rate << " Hz, blocks of " << config.block;
     }
 }
+
+TEST_F (AudioPath, ThePadSeesTheHostTransportWithASafeTempo)
+{
+    RenderOptions options;
+    options.transport.bpm = 0.5;
+    options.transport.playing = true;
+    options.transport.startBeat = 6.0;
+    vimo::test::renderOffline (processor, vimo::test::makeNoise (512), options);
+    EXPECT_DOUBLE_EQ (processor.padEngine->hostTempo.load(), 120.0);
+    EXPECT_DOUBLE_EQ (processor.padEngine->hostBeat.load(), 6.0);
+    EXPECT_TRUE (processor.padEngine->hostPlaying.load());
+
+    options.transport.bpm = 90.0;
+    options.transport.playing = false;
+    vimo::test::renderOffline (processor, vimo::test::makeNoise (512), options);
+    EXPECT_DOUBLE_EQ (processor.padEngine->hostTempo.load(), 90.0);
+    EXPECT_FALSE (processor.padEngine->hostPlaying.load());
+}
+
+TEST_F (AudioPath, ReadoutsFollowTheMemoryAndDecayTheMeters)
+{
+    for (const auto& mark : processor.engine.readouts.grainMarks)
+        EXPECT_FLOAT_EQ (mark.load(), -1.0f);
+
+    RenderOptions options;
+    options.prepare = false;
+    options.transport.playing = true;
+    options.transport.bpm = 120.0;
+    // Two seconds at 120 bpm: the song has reached its second bar.
+    vimo::test::renderOffline (processor, vimo::test::makeNoise (96000, 2, 0.5f), options);
+    const auto& r = processor.engine.readouts;
+    const double capacity = processor.engine.ownStore->capacity;
+    EXPECT_NEAR (r.headPosition.load(), 96000.0 / capacity, 2.0 / capacity); // now is the last or next written sample
+    EXPECT_GE (processor.engine.ownStore->songBar.load(), 1u);
+    EXPECT_EQ (r.readSongBar.load(), (int) processor.engine.ownStore->songBar.load());
+    EXPECT_GT (r.inLevel.load(), 0.4f);
+
+    // Silence: the meter falls by 0.85 per sub-block of 512.
+    const float before = r.inLevel.load();
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer none;
+    processor.processBlock (silence, none);
+    EXPECT_FLOAT_EQ (r.inLevel.load(), 0.85f * before);
+}
