@@ -231,3 +231,22 @@ TEST_F (AudioPath, ReadoutsFollowTheMemoryAndDecayTheMeters)
     processor.processBlock (silence, none);
     EXPECT_FLOAT_EQ (r.inLevel.load(), 0.85f * before);
 }
+
+TEST (AudioPathBlocks, ABlockLongerThanPreparedIsCutIntoSubBlocksAndChunks)
+{
+    VimoZembProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 1000);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    // Notes at 100 (first sub-block) and 600 (second): each sub-block sees only its own, offset.
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 100);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 600);
+    processor.processBlock (buffer, midi);
+
+    // 1000 = 512 + 488; the second sub-block's last chunk starts at 480 and holds 8 samples.
+    EXPECT_EQ (processor.engine.chunkOffset, 480);
+    ASSERT_EQ (processor.engine.noteEventCount, 1);
+    EXPECT_EQ (processor.engine.noteEvents[0].offset, 600 - 512);
+    EXPECT_FALSE (processor.engine.noteEvents[0].on);
+}
