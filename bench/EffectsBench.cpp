@@ -7,7 +7,7 @@
 #include "engine/SpaceReverb.h"
 #include "engine/TapeEcho.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -174,6 +174,8 @@ void chunkSizes (benchmark::internal::Benchmark* b, int kinds)
         for (int kind = 0; kind < kinds; ++kind)
             b->Args ({ kind, chunk });
     b->ArgNames ({ "kind", "chunk" })->Unit (benchmark::kMicrosecond);
+    // On a shared machine the fastest repetition is the fairest figure for comparing the two sides.
+    b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
 }
 } // namespace
 

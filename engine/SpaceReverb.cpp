@@ -76,6 +76,7 @@ void SpaceReverb::prepare (double newSampleRate, int)
         lines[(size_t) j].assign (static_cast<size_t> (static_cast<int> (rate * 2.2 * lineMs[j] / 1000.0) + 64), 0.0f);
 
     shimmerBuffer.assign (static_cast<size_t> (static_cast<int> (0.1 * rate) + 8), 0.0f);
+    settledSizeFactor = -1.0; // the settled line values belong to the old rate
 
     reset();
 }
@@ -156,9 +157,10 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const double depth = shape.modulationDepth;
     const double shimmerPeriod = 0.045 * rate; // 45 ms grains
     const int shimmerLength = static_cast<int> (shimmerBuffer.size());
-    const auto shimmerLowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 300.0 / rate));
-    const auto springLowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 4200.0 / rate));
-    const auto springBandCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 180.0 / rate));
+    const auto onePole = [rate] (double hz) { return static_cast<float> (1.0 - std::exp (-twoPi * hz / rate)); };
+    const float shimmerLowCoeff = isShimmer ? onePole (300.0) : 0.0f;
+    const float springLowCoeff = isSpring ? onePole (4200.0) : 0.0f;
+    const float springBandCoeff = isSpring ? onePole (180.0) : 0.0f;
 
     // Each line loses 60 dB in decayTime seconds.
     const double gainPerSample = -3.0 * ln10 / (rate * decayTime);
@@ -188,9 +190,25 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     // Each line's read: (samples back from the write position to the older neighbour, fraction toward
     // the newer one) for a delay of L samples, and its gain 10^(-3 L / (rate T)) = exp(gainPerSample L).
-    int readBack[numLines] {};
-    float readFraction[numLines] {};
-    float lineGain[numLines] {};
+    // Unmodulated lines only change with the size factor, the decay and FREEZE: their values are
+    // settled once and kept from call to call while those stay put.
+    if (gainPerSample != settledGainPerSample || freezing != settledFreezing)
+    {
+        settledGainPerSample = gainPerSample;
+        settledFreezing = freezing;
+        settledSizeFactor = -1.0;
+    }
+    double settledS = settledSizeFactor;
+    int readBack[numLines], settledBack[numLines];
+    float readFraction[numLines], settledFraction[numLines], lineGain[numLines], settledGain[numLines];
+    double settledExponent[numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
+        readBack[j] = settledBack[j] = settled[(size_t) j].readBack;
+        readFraction[j] = settledFraction[j] = settled[(size_t) j].readFraction;
+        lineGain[j] = settledGain[j] = settled[(size_t) j].gain;
+        settledExponent[j] = settled[(size_t) j].exponent;
+    }
     const auto setLineRead = [&] (int j, double length)
     {
         const int whole = static_cast<int> (length);
@@ -198,19 +216,17 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         readBack[j] = fraction > 0.0 ? whole + 1 : whole;
         readFraction[j] = fraction > 0.0 ? static_cast<float> (1.0 - fraction) : 0.0f;
     };
-
-    // Unmodulated lengths only change with the size factor: settle them (and their gains) when it moves.
-    double settledSizeFactor = -1.0;
-    double settledLength[numLines] {}, settledExponent[numLines] {};
-    float settledGain[numLines] {};
     const auto settleLines = [&] (double sizeFactor)
     {
+        settledS = sizeFactor;
         for (int j = 0; j < numLines; ++j)
         {
-            settledLength[j] = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0, 2.0, lineMaxDelay[j]);
-            settledExponent[j] = gainPerSample * settledLength[j];
+            const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0, 2.0, lineMaxDelay[j]);
+            settledExponent[j] = gainPerSample * length;
             settledGain[j] = freezing ? 1.0f : static_cast<float> (std::exp (settledExponent[j]));
-            setLineRead (j, settledLength[j]);
+            setLineRead (j, length);
+            settledBack[j] = readBack[j];
+            settledFraction[j] = readFraction[j];
             lineGain[j] = settledGain[j];
         }
     };
@@ -230,9 +246,12 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     // The two modulation sines advance by a fixed angle per sample: rotate them within the call and
     // evaluate them afresh at its start and whenever the phase wraps.
+    // The step is a tiny angle (a few millionths of a turn), where short series are exact in double.
+    const auto stepSine = [] (double x) { return x < 1.0e-3 ? x * (1.0 - x * x / 6.0 * (1.0 - x * x / 20.0)) : std::sin (x); };
+    const auto stepCosine = [] (double x) { return x < 1.0e-3 ? 1.0 - x * x / 2.0 * (1.0 - x * x / 12.0) : std::cos (x); };
     const double stepA = twoPi * lfoStep, stepB = 1.53 * twoPi * lfoStep;
-    const double cosStepA = count > 1 ? std::cos (stepA) : 1.0, sinStepA = count > 1 ? std::sin (stepA) : 0.0;
-    const double cosStepB = count > 1 ? std::cos (stepB) : 1.0, sinStepB = count > 1 ? std::sin (stepB) : 0.0;
+    const double cosStepA = stepCosine (stepA), sinStepA = stepSine (stepA);
+    const double cosStepB = stepCosine (stepB), sinStepB = stepSine (stepB);
     double sinA = 0.0, cosA = 1.0, sinB = 0.0, cosB = 1.0;
     const auto evaluateSines = [&] (double phase)
     {
@@ -341,11 +360,8 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         }
 
         // Lengths: CLOUD swings every line; the others only line 0 (by a) and line 5 (by b).
-        if (s != settledSizeFactor)
-        {
-            settledSizeFactor = s;
+        if (s != settledS)
             settleLines (s);
-        }
         if (isCloud)
         {
             for (int j = 0; j < numLines; ++j)
@@ -428,6 +444,9 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         springState[(size_t) (2 * k)] = springIn[k];
         springState[(size_t) (2 * k + 1)] = springOut[k];
     }
+    settledSizeFactor = settledS;
+    for (int j = 0; j < numLines; ++j)
+        settled[(size_t) j] = { settledExponent[j], settledGain[j], settledBack[j], settledFraction[j] };
     preWrite = preW;
     shimmerWrite = shimmerW;
     lfoPhase = lfo;

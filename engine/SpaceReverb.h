@@ -75,5 +75,19 @@ private:
     float shimmerHigh = 0.0f;
 
     int mode = hall;
+
+    // Derived, not state: the unmodulated lines' reads and gains for the size factor, decay and
+    // FREEZE they were settled for (a size factor of -1: none yet).
+    struct SettledLine
+    {
+        double exponent = 0.0; // gainPerSample x length
+        float gain = 1.0f;
+        int readBack = 2;
+        float readFraction = 0.0f;
+    };
+    double settledSizeFactor = -1.0;
+    double settledGainPerSample = 0.0;
+    bool settledFreezing = false;
+    std::array<SettledLine, numLines> settled {};
 };
 } // namespace vimo

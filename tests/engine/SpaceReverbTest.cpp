@@ -537,7 +537,7 @@ struct LiteralSpace
 };
 } // namespace
 
-TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideAndFreeze)
+TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideFreezeAndDecayChange)
 {
     const int length = 40000;
     const auto inL = noise (length, 0.5f, 31), inR = noise (length, 0.5f, 32);
@@ -555,9 +555,11 @@ TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideAndFreeze)
         double worst = 0.0, peak = 0.0;
         for (int start = 0; start < length; start += 32)
         {
-            // The size glides from 0.5 toward 0.9; FREEZE holds from 0.4 s to 0.6 s.
+            // The size glides from 0.5 toward 0.9; FREEZE holds from 0.4 s to 0.6 s; the decay
+            // shortens at 0.7 s.
             params.size = start < 4000 ? 0.5f : 0.9f;
             params.freeze = start >= 19200 && start < 28800;
+            params.decay = start < 33600 ? 1.5f : 0.8f;
             std::fill (outL.begin(), outL.end(), 0.0f);
             std::fill (outR.begin(), outR.end(), 0.0f);
             reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), 32, params);
