@@ -109,7 +109,6 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     readStore = ownStore.get();
     readCapacity = ownStore->capacity;
 
-    // AGE lines: with the voice chain.
     // Looper sizing and reset: with the looper.
 
     envelope.rate = r;
@@ -117,7 +116,8 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     envelope.fastFall = (float) (1.0 - std::exp (-1.0 / (0.03 * r)));
     envelope.slowFollow = (float) (1.0 - std::exp (-1.0 / (0.25 * r)));
 
-    // COLOR and MOTION slots, echo lines and SPACE reverb: prepared with their sections.
+    // AGE lines, FILTER, COLOR and MOTION slots, echo lines and SPACE reverb for the rate.
+    prepareChain();
 
     for (auto* buffer : { &inputLeft, &inputRight, &wetLeft, &wetRight, &sendLeft, &sendRight, &dryLeft, &dryRight })
         buffer->assign ((size_t) blockSize, 0.0f);
@@ -147,10 +147,9 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     vimo.prepare (r, blockSize);
     clock = 0.0;
 
-    // AGE state: with the voice chain. Looper reset again: with the looper (it also clears the requests).
+    // Looper reset again: with the looper (it also clears the requests).
     loopRequests.store (0, std::memory_order_relaxed);
 
-    // Filter states: with the voice chain.
     envelope.stage = idle;
     envelope.level = 0.0f;
     envelope.output = 0.0f;
@@ -165,14 +164,14 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     heldNotes = 0;
     stepTrigger = 0;
 
-    // Slot, echo and reverb resets: with their sections.
+    // AGE, FILTER, slots, echo and reverb silenced; the mix smoothers start the wet path from silence.
+    resetChain();
 
     rampPreviousPhase = 0.0;
     rampRandomStart = 0.0f;
     rampRandomTarget = 0.0f;
     rampValue = 0.0f;
     stepValue = 0.0f;
-    // Mix smoothers (STEPS gate, VIMO mix, dry, wet, output, bypass, slot knobs): with the voice chain.
     moduleGains.fill (1.0f);
 }
 
@@ -685,7 +684,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     }
 
     prepareEnvelopeChunk();
-    // filter, slots and AGE: per-chunk constants
+    setChainTargets (captureOn);
 
     // 6. Per sample through the memory and the voice chain.
     float* inL = inputLeft.data();
@@ -697,8 +696,10 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     for (int i = 0; i < n; ++i)
     {
         // Audio that is not a finite number is heard as silence and never reaches any state.
-        float xL = finiteOrZero (left[i]);
-        float xR = finiteOrZero (right[i]);
+        const float plainL = finiteOrZero (left[i]);
+        const float plainR = finiteOrZero (right[i]);
+        float xL = plainL;
+        float xR = plainR;
 
         // looper THROUGH FX: its playback joins the input here
 
@@ -720,13 +721,15 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
         if (! captureOn)
             writeMemory (i, xL, xR, vimoL, vimoR, clocks);
 
-        // voice chain: VIMO mix and bypass fade into the wet signal, dry share
-        float outL = xL, outR = xR;
+        // VIMO mix and bypass fade into the wet signal; the dry share keeps the plain input
+        float outL = 0.0f, outR = 0.0f;
+        mixVimo (i, xL, xR, plainL, plainR, vimoL, vimoR, outL, outR);
 
         triggerEnvelope (i, outL, outR, clocks);
         stepEnvelope();
 
-        // voice chain: FILTER, COLOR slot, AGE, MOTION slot
+        // FILTER, COLOR slot, AGE, MOTION slot
+        shapeWet (outL, outR, clocks.samplesPerBeat);
 
         wetL[i] = outL;
         wetR[i] = outR;
@@ -739,17 +742,10 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     stepTrigger = 0;
 
     // 7. ECHO, then SPACE, on the wet buffers.
+    runEchoAndSpace (n, clocks.samplesPerBeat);
 
-    // 8. Per sample: dry/wet mix and output gain, looper ON TOP, limiter. Until the voice chain
-    //    mixes, the input passes through dry.
-    float peakOut = outPeak;
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = inL[i];
-        right[i] = inR[i];
-        peakOut = std::max ({ peakOut, std::abs (inL[i]), std::abs (inR[i]) });
-    }
-    outPeak = peakOut;
+    // 8. Per sample: dry/wet mix and output gain, looper ON TOP, limiter.
+    mixOutput (left, right, n, outPeak);
 
     // 9. The own clock runs on from this chunk's beat.
     clock = clocks.beat + n / clocks.samplesPerBeat;

@@ -4,8 +4,13 @@
 // waits; prepare sizes everything while audio is stopped.
 #pragma once
 
+#include "engine/InsertFx.h"
 #include "engine/MemoryStore.h"
 #include "engine/MemoryVimo.h"
+#include "engine/ResonantFilter.h"
+#include "engine/SpaceReverb.h"
+#include "engine/TapeAge.h"
+#include "engine/TapeEcho.h"
 #include "engine/ZembParams.h"
 
 #include <juce_core/juce_core.h>
@@ -139,6 +144,11 @@ public:
     double clock = 0.0;              // the engine's own beat clock
     juce::Random random { 7749 };    // the engine's one generator, never reseeded
 
+    TapeAge tapeAge;                 // AGE
+    vimo::InsertFx color, motion;    // the two slots; their own echo and reverb come from ensureTimeEffects
+    vimo::TapeEcho echo;             // ECHO
+    vimo::SpaceReverb space;         // SPACE
+
     // Work buffers, blockSize long: input (with the THROUGH FX loop), wet, send, dry share.
     std::vector<float> inputLeft, inputRight, wetLeft, wetRight, sendLeft, sendRight, dryLeft, dryRight;
 
@@ -153,6 +163,8 @@ public:
 
     std::array<float, numModules> moduleGains {};
     float moduleGainCoefficient = 0.0f;
+
+    ResonantFilter filter;           // FILTER
 
     // ENV.
     struct Envelope
@@ -188,6 +200,24 @@ public:
     int chunkOffset = 0;
     int heldNotes = 0;
 
+    // Mix smoothers of the voice chain and the output.
+    struct MixSmoothers
+    {
+        float stepsGate = 1.0f;
+        float vimoMix = 0.0f;
+        float dryGain = 1.0f;
+        float wetGain = 0.0f;
+        float outputGain = 1.0f;
+        float bypass = 0.0f;
+        float drySubtraction = 0.0f;   // the untouched dry share taken out of the wet towards FX ONLY
+        float fxShare = 0.0f;
+        float dryPower = 0.0f, wetPower = 0.0f;
+        float levelMatch = 1.0f;       // raises the wet towards the dry's loudness, never lowers it
+        float colorA = 0.5f, colorB = 0.5f, colorMix = 0.0f;
+        float motionA = 0.5f, motionB = 0.5f, motionMix = 0.0f;
+    };
+    MixSmoothers mix;
+
     // Smoothing coefficients fixed at prepare.
     float smoothingCoefficient = 0.0f;   // 4 ms: slot knobs and mix
     float powerCoefficient = 0.0f;       // 400 ms
@@ -218,6 +248,31 @@ private:
     void stepEnvelope() noexcept;
     void publishVimoReadouts() noexcept;
     void writeMemory (int sample, float inL, float inR, float vimoL, float vimoR, const Clocks&) noexcept;
+    // Voice chain, once per chunk: the targets and switches the samples of this chunk move towards.
+    struct ChainTargets
+    {
+        bool bypassOn = false;
+        float fx = 0.0f;               // FX share: 0 up to the middle of wet_mix, 1 at its top
+        float vimoMix = 0.0f;
+        int colorKind = 0, motionKind = 0;
+        float colorA = 0.5f, colorB = 0.5f, colorMix = 0.0f;
+        float motionA = 0.5f, motionB = 0.5f, motionMix = 0.0f;
+        float drySubtraction = 0.0f;
+        float dryGain = 1.0f, wetGain = 0.0f, fxShare = 0.0f;
+        float outputGain = 1.0f;
+        float stepsGate = 1.0f;
+        bool filterRuns = false;
+    };
+    ChainTargets chain;
+
+    void prepareChain();
+    void resetChain();
+    void setChainTargets (bool captureOn) noexcept;
+    void mixVimo (int sample, float inL, float inR, float plainL, float plainR, float vimoL, float vimoR, float& wetL, float& wetR) noexcept;
+    void shapeWet (float& wetL, float& wetR, double samplesPerBeat) noexcept;
+    void runEchoAndSpace (int n, double samplesPerBeat) noexcept;
+    void mixOutput (float* left, float* right, int n, float& outPeak) noexcept;
+
     void renderChunk (float* left, float* right, int n, const Transport&, float& inPeak, float& outPeak);
 };
 } // namespace vimo::zemb

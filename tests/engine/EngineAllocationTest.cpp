@@ -30,6 +30,13 @@ const std::vector<Configuration>& configurations()
         { "input env and beat clock 96000", 96000.0, 1024,
           { { 40, 4.0f }, { 181, 0.0f }, { 182, -50.0f }, { 44, 1.0f }, { 95, 1.0f }, { 195, 1.0f } } },
         { "beat env, capture 48000", 48000.0, 480, { { 181, 3.0f }, { 10, 1.0f }, { 50, 1.0f }, { 98, 2.0f } } },
+        // The heaviest chain: GRAIN with every grain sounding (density 1, 1 s grains), a driven resonant
+        // LP 24, COLOR ECHO and MOTION SPACE slots, all of AGE, a BUCKET echo, a SHIMMER reverb, FX ONLY.
+        { "heavy chain 48000", 48000.0, 512,
+          { { 0, 2.0f }, { 5, 1000.0f }, { 7, 1.0f }, { 6, 0.7f }, { 172, 1.0f }, { 174, 0.8f }, { 175, 0.5f },
+            { 12, 12.0f }, { 15, 1.0f }, { 16, 13.0f }, { 19, 1.0f },
+            { 20, 0.5f }, { 21, 0.5f }, { 22, 0.5f }, { 23, 0.5f }, { 24, 0.5f },
+            { 25, 0.8f }, { 27, 1.1f }, { 193, 2.0f }, { 31, 0.8f }, { 33, 10.0f }, { 194, 4.0f }, { 37, 1.0f } } },
     };
     return table;
 }
@@ -46,6 +53,10 @@ TEST_P (EngineAllocation, ProcessChunkAllocatesNothingOverSecondsOfPlaying)
     engine->prepare (config.sampleRate, config.blockSize);
     for (const auto& [index, value] : config.values)
         engine->blockValues[(size_t) index] = value;
+
+    // The slots' own echo and reverb are made on the message thread, as the processor's timer does.
+    engine->color.ensureTimeEffects ((int) engine->blockValues[12]);
+    engine->motion.ensureTimeEffects ((int) engine->blockValues[16]);
 
     const int block = engine->blockSize;
     std::vector<float> left ((size_t) block), right ((size_t) block);
@@ -91,4 +102,4 @@ TEST_P (EngineAllocation, ProcessChunkAllocatesNothingOverSecondsOfPlaying)
     EXPECT_GT (engine->clock, 1.0);   // the run really rendered
 }
 
-INSTANTIATE_TEST_SUITE_P (Configurations, EngineAllocation, ::testing::Range<size_t> (0, 4));
+INSTANTIATE_TEST_SUITE_P (Configurations, EngineAllocation, ::testing::Range<size_t> (0, configurations().size()));

@@ -1,0 +1,184 @@
+// AGE's per-sample ageing: wow and flutter, saturation, loss with hiss, dropouts, in that order.
+#include "engine/TapeAge.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vimo::zemb
+{
+namespace
+{
+constexpr double twoPi = 6.28318530717958647692;
+
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+double wrapUnit (double phase) noexcept { return phase - std::floor (phase); }
+} // namespace
+
+void TapeAge::prepare (double sampleRate)
+{
+    rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const auto length = (size_t) (0.02 * rate) + 8;   // 20 ms: deeper than the widest wow and flutter
+    lineLeft.assign (length, 0.0f);
+    lineRight.assign (length, 0.0f);
+    reset();
+}
+
+void TapeAge::reset() noexcept
+{
+    std::fill (lineLeft.begin(), lineLeft.end(), 0.0f);
+    std::fill (lineRight.begin(), lineRight.end(), 0.0f);
+    writeIndex = 0;
+
+    for (auto& stage : lossState)
+        stage[0] = stage[1] = 0.0f;
+
+    dropoutGain = 1.0f;
+    dropoutTarget = 1.0f;
+    dropoutCountdown = 0;
+}
+
+void TapeAge::setChunk (float wow, float flutter, float saturate, float loss, float dropout, float moduleGain) noexcept
+{
+    wowAmount = finiteOrZero (wow);
+    flutterAmount = finiteOrZero (flutter);
+    saturateAmount = finiteOrZero (saturate);
+    lossAmount = finiteOrZero (loss);
+    dropoutAmount = finiteOrZero (dropout);
+    gain = finiteOrZero (moduleGain);
+    active = wowAmount + flutterAmount + saturateAmount + lossAmount + dropoutAmount >= 0.0005f;
+
+    // x += (tanh(s x) s^−0.8 − x) × min(2 sat, 1), s = 1 + 8 sat
+    saturateDrive = 1.0f + 8.0f * saturateAmount;
+    saturateNorm = std::pow (saturateDrive, -0.8f);
+    saturateBlend = std::min (2.0f * saturateAmount, 1.0f);
+
+    // 18 kHz falling to 2.2 kHz as loss rises (0.1222… = 2.2 / 18), and a low cut from 25 to 285 Hz
+    lossLowCoefficient = (float) (1.0 - std::exp (-twoPi * 18000.0 * std::pow (0.12222222222222222, (double) lossAmount) / rate));
+    lossCutCoefficient = (float) (1.0 - std::exp (-twoPi * (25.0 + 260.0 * lossAmount) / rate));
+    sideKeep = 1.0f - 0.7f * lossAmount;
+    hissLevel = gain * lossAmount * lossAmount * 0.006f;
+}
+
+void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
+{
+    const int size = (int) lineLeft.size();
+    if (size == 0)
+        return;
+
+    const int written = writeIndex;
+    lineLeft[(size_t) written] = left;
+    lineRight[(size_t) written] = right;
+    if (++writeIndex >= size)
+        writeIndex = 0;
+
+    if (! active)
+    {
+        restLoss (left, right);
+        return;
+    }
+
+    if (wowAmount + flutterAmount > 0.0f)
+        bend (left, right, written, random);
+
+    if (saturateAmount > 0.0f)
+    {
+        left += (std::tanh (saturateDrive * left) * saturateNorm - left) * saturateBlend;
+        right += (std::tanh (saturateDrive * right) * saturateNorm - right) * saturateBlend;
+    }
+
+    if (lossAmount > 0.0f)
+        lose (left, right, random);
+    else
+        restLoss (left, right);
+
+    if (dropoutAmount > 0.0f || dropoutGain < 0.9999f)
+        drop (left, right, random);
+}
+
+void TapeAge::bend (float& left, float& right, int written, juce::Random& random) noexcept
+{
+    // the wow's speed drifts towards a new random target every 350 ms
+    if (driftCountdown-- < 2)
+    {
+        driftCountdown = (int) (0.35 * rate);
+        driftTarget = 2.0f * random.nextFloat() - 1.0f;
+    }
+
+    drift += (driftTarget - drift) / (float) (0.3 * rate);
+    wowPhase = wrapUnit (wowPhase + (0.45 + 0.3 * drift) / rate);
+    flutterPhase = wrapUnit (flutterPhase + 7.3 / rate);
+
+    const int size = (int) lineLeft.size();
+    const double flutterShape = 0.5 + 0.35 * std::sin (twoPi * flutterPhase) + 0.15 * std::sin (11.498229112138644 * flutterPhase);
+    const double wowShape = 0.5 + 0.5 * std::sin (twoPi * wowPhase);
+    double delay = flutterAmount * 0.0007 * rate * flutterShape + wowAmount * 0.0045 * rate * wowShape;
+    delay = std::clamp (delay, 0.0, (double) (size - 4));
+
+    double position = written - delay;
+    if (position < 0.0)
+        position += size;
+
+    const int i0 = std::min ((int) position, size - 1);
+    const int i1 = i0 + 1 < size ? i0 + 1 : 0;
+    const float t = (float) (position - i0);
+
+    left = lineLeft[(size_t) i0] + (lineLeft[(size_t) i1] - lineLeft[(size_t) i0]) * t;
+    right = lineRight[(size_t) i0] + (lineRight[(size_t) i1] - lineRight[(size_t) i0]) * t;
+}
+
+void TapeAge::restLoss (float left, float right) noexcept
+{
+    // Unused, the loss filters rest on the signal, so loss comes back in without a step.
+    lossState[0][0] = lossState[1][0] = left;
+    lossState[0][1] = lossState[1][1] = right;
+    lossState[2][0] = lossState[2][1] = 0.0f;
+}
+
+void TapeAge::lose (float& left, float& right, juce::Random& random) noexcept
+{
+    const float low = lossLowCoefficient;
+    const float cut = lossCutCoefficient;
+    float* channel[2] = { &left, &right };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        float x = *channel[c];
+        lossState[0][c] += (x - lossState[0][c]) * low;
+        lossState[1][c] += (lossState[0][c] - lossState[1][c]) * low;
+        x = lossState[1][c];
+        lossState[2][c] += (x - lossState[2][c]) * cut;
+        *channel[c] = x - lossState[2][c];
+    }
+
+    hissDrift += (2.0f * random.nextFloat() - 1.0f - hissDrift) * 0.45f;
+    const float hiss = hissLevel * hissDrift;
+
+    // the image narrows as the tape wears
+    const float mid = 0.5f * (left + right);
+    const float side = 0.5f * (left - right) * sideKeep;
+    left = mid + side + hiss;
+    right = mid - side + 0.8f * hiss;
+}
+
+void TapeAge::drop (float& left, float& right, juce::Random& random) noexcept
+{
+    if (dropoutCountdown < 1)
+    {
+        // about 1.4 dropouts per second at full amount
+        if (1.4f * dropoutAmount / (float) rate > random.nextFloat())
+        {
+            dropoutCountdown = (int) ((random.nextDouble() * 0.22 + 0.03) * rate);   // 30 to 250 ms
+            dropoutTarget = 1.0f - dropoutAmount * (0.4f + 0.55f * random.nextFloat());
+        }
+    }
+    else if (--dropoutCountdown == 0)
+    {
+        dropoutTarget = 1.0f;
+    }
+
+    dropoutGain += (dropoutTarget - dropoutGain) / (float) (0.005 * rate);
+    left *= dropoutGain;
+    right *= dropoutGain;
+}
+} // namespace vimo::zemb

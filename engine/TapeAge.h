@@ -1,0 +1,63 @@
+// AGE: tape ageing of the voice chain. Wow and flutter bend the pitch through a short delay line,
+// saturation rounds the peaks, loss darkens and thins the sound with a little hiss, and dropouts dip
+// the level for 30 to 250 ms. process() runs once per sample on the audio thread and never
+// allocates, locks or waits; it draws only from the engine's random generator, in a fixed order.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace vimo::zemb
+{
+class TapeAge
+{
+public:
+    // Sizes the two 20 ms lines for the rate and resets.
+    void prepare (double sampleRate);
+
+    // Lines zeroed, write index 0, loss filters 0, no dropout. Wow, flutter, drift and hiss phases run on.
+    void reset() noexcept;
+
+    // Once per chunk: the five amounts (0..1, already scaled by the AGE module gain) and that gain.
+    void setChunk (float wow, float flutter, float saturate, float loss, float dropout, float moduleGain) noexcept;
+
+    // AGE runs when the amounts add up to at least 0.0005; below that the frame passes untouched.
+    bool runs() const noexcept { return active; }
+
+    // One stereo frame in place. The frame is always written into the lines, so AGE can start
+    // again without a gap.
+    void process (float& left, float& right, juce::Random& random) noexcept;
+
+private:
+    void bend (float& left, float& right, int written, juce::Random& random) noexcept;
+    void restLoss (float left, float right) noexcept;
+    void lose (float& left, float& right, juce::Random& random) noexcept;
+    void drop (float& left, float& right, juce::Random& random) noexcept;
+
+    double rate = 48000.0;
+
+    // Wow and flutter.
+    std::vector<float> lineLeft, lineRight;
+    int writeIndex = 0;
+    double wowPhase = 0.0, flutterPhase = 0.0;
+    float drift = 0.0f, driftTarget = 0.0f;
+    int driftCountdown = 0;
+
+    // Loss: two lowpasses, then a third whose output is taken away (a gentle low cut); per channel.
+    float lossState[3][2] = {};
+
+    // Dropout.
+    float dropoutGain = 1.0f, dropoutTarget = 1.0f;
+    int dropoutCountdown = 0;
+
+    float hissDrift = 0.0f;
+
+    // Per-chunk amounts and coefficients.
+    float wowAmount = 0.0f, flutterAmount = 0.0f, saturateAmount = 0.0f, lossAmount = 0.0f, dropoutAmount = 0.0f;
+    float gain = 1.0f;
+    bool active = false;
+    float saturateDrive = 1.0f, saturateNorm = 1.0f, saturateBlend = 0.0f;
+    float lossLowCoefficient = 0.0f, lossCutCoefficient = 0.0f, sideKeep = 1.0f, hissLevel = 0.0f;
+};
+} // namespace vimo::zemb
