@@ -91,6 +91,9 @@ TEST_F (AudioPath, AMonoInputIsHeardOnBothSides)
     juce::AudioBuffer<float> mono (1, input.getNumSamples());
     mono.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
 
+    // The starting preset's reverb and chorus are stereo by design; the dry setting shows the copy alone.
+    processor.params[37]->setValueNotifyingHost (0.0f);   // wet_mix 0
+
     const auto output = vimo::test::renderOffline (processor, mono, options);
     float energy = 0.0f;
     for (int i = 0; i < output.getNumSamples(); ++i)
