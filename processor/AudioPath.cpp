@@ -37,6 +37,9 @@ void VimoZembProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void VimoZembProcessor::timerCallback()
 {
+    // A slot set to ECHO or SPACE gets its own echo or reverb here, never on the audio thread.
+    engine.color.ensureTimeEffects ((int) rawValues[12]->load());
+    engine.motion.ensureTimeEffects ((int) rawValues[16]->load());
     runMidi();
 }
 

@@ -253,3 +253,31 @@ TEST (AudioPathBlocks, ABlockLongerThanPreparedIsCutIntoSubBlocksAndChunks)
     EXPECT_EQ (processor.engine.noteEvents[0].offset, 600 - 512);
     EXPECT_FALSE (processor.engine.noteEvents[0].on);
 }
+
+TEST_F (AudioPath, TheTimerMakesASlotsEchoOrReverbAndRenderingItAllocatesNothing)
+{
+    auto values = processor.currentValues();
+    values[12] = 12.0f; // COLOR: ECHO
+    values[16] = 13.0f; // MOTION: SPACE
+    values[13] = 0.6f;
+    values[15] = 1.0f;
+    values[19] = 1.0f;
+    processor.setValues (values, "SLOTS");
+
+    // prepareToPlay runs the timer's work once, so the slots have what they need before audio.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (9);
+    std::int64_t allocations = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f));
+        vimo::test::AllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.allocations();
+    }
+    EXPECT_EQ (allocations, 0);
+}
