@@ -73,7 +73,11 @@ void SpaceReverb::prepare (double newSampleRate, int)
 
     // Room for the largest size factor (2.2) plus the modulation and the interpolator.
     for (int j = 0; j < numLines; ++j)
-        lines[(size_t) j].assign (static_cast<size_t> (static_cast<int> (rate * 2.2 * lineMs[j] / 1000.0) + 64), 0.0f);
+    {
+        // One spare slot past the end mirrors the first sample, so a read never wraps between neighbours.
+        lineLength[(size_t) j] = static_cast<int> (rate * 2.2 * lineMs[j] / 1000.0) + 64;
+        lines[(size_t) j].assign (static_cast<size_t> (lineLength[(size_t) j] + 1), 0.0f);
+    }
 
     shimmerBuffer.assign (static_cast<size_t> (static_cast<int> (0.1 * rate) + 8), 0.0f);
     settledSizeFactor = -1.0; // the settled line values belong to the old rate
@@ -167,15 +171,15 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const float level = std::isfinite (params.level) ? params.level : 0.0f;
 
     float* lineData[numLines];
-    int lineLength[numLines];
+    int lineSize[numLines];
     double lineMaxDelay[numLines];
     int pos[numLines];
     float low[numLines];
     for (int j = 0; j < numLines; ++j)
     {
         lineData[j] = lines[(size_t) j].data();
-        lineLength[j] = static_cast<int> (lines[(size_t) j].size());
-        lineMaxDelay[j] = static_cast<double> (lineLength[j] - 4);
+        lineSize[j] = lineLength[(size_t) j];
+        lineMaxDelay[j] = static_cast<double> (lineSize[j] - 4);
         pos[j] = linePos[(size_t) j];
         low[j] = lineLow[(size_t) j];
     }
@@ -373,19 +377,15 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             modulateLine (5, s, depth * b);
         }
 
-        float read[numLines], o[numLines];
+        float o[numLines];
         for (int j = 0; j < numLines; ++j)
         {
             const float* line = lineData[j];
             int older = pos[j] - readBack[j];
             if (older < 0)
-                older += lineLength[j];
-            const int newer = older + 1 < lineLength[j] ? older + 1 : 0;
-            read[j] = line[older] + readFraction[j] * (line[newer] - line[older]);
-        }
-        for (int j = 0; j < numLines; ++j)
-        {
-            low[j] += loopLowCoeff * (read[j] - low[j]);
+                older += lineSize[j];
+            const float read = line[older] + readFraction[j] * (line[older + 1] - line[older]);
+            low[j] += loopLowCoeff * (read - low[j]);
             o[j] = low[j] * lineGain[j];
         }
 
@@ -398,8 +398,11 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
         for (int r = 0; r < numLines; ++r)
         {
-            lineData[r][pos[r]] = hadamardScale * h[r] + ((r & 1) == 0 ? fresh : -fresh);
-            if (++pos[r] == lineLength[r])
+            const float v = hadamardScale * h[r] + ((r & 1) == 0 ? fresh : -fresh);
+            lineData[r][pos[r]] = v;
+            if (pos[r] == 0)
+                lineData[r][lineSize[r]] = v;
+            if (++pos[r] == lineSize[r])
                 pos[r] = 0;
         }
 

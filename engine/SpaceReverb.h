@@ -57,7 +57,8 @@ private:
     std::array<int, numDiffusers> diffuserPos {};
     std::array<int, numDiffusers> diffuserLength {};
 
-    std::array<std::vector<float>, numLines> lines;
+    std::array<std::vector<float>, numLines> lines; // each lineLength + 1: the last mirrors the first
+    std::array<int, numLines> lineLength {};
     std::array<int, numLines> linePos {};
     std::array<float, numLines> lineLow {};
 
