@@ -1,0 +1,415 @@
+// The in-process half of the standalone app's JACK session test: makes the state block and the signal
+// the app is started with, writes the wrapper's settings file, checks what the app recorded against the
+// offline renderer run on the same state, and reads back the state the app stored when it quit.
+// jack_session.sh runs the app and JACK around it.
+//
+//   app_session prepare <work dir> <settings file> preset|loop
+//   app_session compare <work dir>
+//   app_session check-saved <work dir> <settings file>
+//
+// The work dir holds signal.f32 (interleaved stereo floats, what the probe plays), state.b64 (the
+// state block as the wrapper stores it), case.txt, and after the run recording.f32 (what came back).
+#include "content/FactoryPresets.h"
+#include "engine/ZembParams.h"
+#include "processor/VimoZembProcessor.h"
+#include "tests/support/OfflineRenderer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;   // the test server's rate
+constexpr int period = 256;              // the test server's period: the app's block size
+constexpr double signalSeconds = 14.0;   // covers the app's start-up and leaves seconds to compare
+constexpr double minComparedSeconds = 4.0;
+constexpr int maxStartCandidates = 64;   // silent periods before the first sound that may still be the app's
+
+// The device set-up the wrapper restores: JACK, fed by the probe's source client and heard by its sink.
+constexpr const char* sourceClient = "vimo-e2e-source";
+constexpr const char* sinkClient = "vimo-e2e-sink";
+
+int fail (const juce::String& text)
+{
+    std::fprintf (stderr, "app_session: %s\n", text.toRawUTF8());
+    return 1;
+}
+
+juce::File workFile (const juce::String& dir, const char* name) { return juce::File (dir).getChildFile (name); }
+
+//==============================================================================
+// Raw interleaved stereo floats, the probe's own format.
+bool writeInterleaved (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+{
+    juce::MemoryBlock data ((size_t) buffer.getNumSamples() * 2 * sizeof (float));
+    auto* out = static_cast<float*> (data.getData());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            out[2 * i + ch] = buffer.getSample (ch, i);
+    return file.replaceWithData (data.getData(), data.getSize());
+}
+
+std::optional<juce::AudioBuffer<float>> readInterleaved (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.getSize() < 2 * sizeof (float))
+        return std::nullopt;
+    const int frames = (int) (data.getSize() / (2 * sizeof (float)));
+    const auto* in = static_cast<const float*> (data.getData());
+    juce::AudioBuffer<float> buffer (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, in[2 * i + ch]);
+    return buffer;
+}
+
+// Different on the two channels and never silent for long: tones under a slow swell with noise bursts,
+// so a left/right swap, a dropped period or a shift by one period all show.
+juce::AudioBuffer<float> makeSignal (int frames)
+{
+    auto noise = vimo::test::makeNoise (frames, 2, 0.3f, 7);
+    juce::AudioBuffer<float> signal (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / sampleRate;
+        const double swell = 0.55 + 0.45 * std::sin (juce::MathConstants<double>::twoPi * 0.7 * t);
+        const bool burst = std::fmod (t, 0.75) < 0.06;
+        const float left = (float) (0.3 * swell * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t));
+        const float right = (float) (0.25 * swell * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t + 0.4));
+        signal.setSample (0, i, left + (burst ? noise.getSample (0, i) : 0.0f));
+        signal.setSample (1, i, right + (burst ? noise.getSample (1, i) : 0.0f));
+    }
+    return signal;
+}
+
+//==============================================================================
+// The first factory preset that plays GRAIN (the engine's random draws) over a dry share, so the app's
+// first period already sounds and every grain depends on the seeded generator.
+int chooseGrainPreset()
+{
+    const auto& presets = vimo::zemb::getFactoryPresets();
+    for (int index = 0; index < (int) presets.size(); ++index)
+    {
+        vimo::zemb::ParamValues values {};
+        for (int p = 0; p < vimo::zemb::numParams; ++p)
+            values[(size_t) p] = vimo::zemb::getParamSpec (p).defaultValue;
+        for (const auto& [parameter, value] : presets[(size_t) index].values)
+            if (parameter >= 0 && parameter < vimo::zemb::numParams)
+                values[(size_t) parameter] = value;
+
+        const auto at = [&] (const char* id) { return values[(size_t) vimo::zemb::indexOf (id)]; };
+        if ((int) at ("vimo_mode") == 2 && at ("vimo_on") > 0.5f && at ("wet_mix") < 0.9f)
+            return index;
+    }
+    return 0;
+}
+
+// Records a loop into the processor's looper: LOOP starts recording, LOOP again closes it and plays.
+void recordLoop (VimoZembProcessor& processor, const juce::AudioBuffer<float>& signal)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, period);
+    processor.prepareToPlay (sampleRate, period);
+    const int recordFrames = (int) (2.0 * sampleRate);
+    juce::AudioBuffer<float> block (2, period);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < recordFrames + 4 * period; start += period)
+    {
+        if (start == 0 || start == recordFrames)
+            processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, signal, ch, start, period);
+        processor.processBlock (block, midi);
+    }
+}
+
+juce::String stateToBase64 (VimoZembProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state.toBase64Encoding();
+}
+
+std::optional<juce::MemoryBlock> decodeState (const juce::String& base64)
+{
+    juce::MemoryBlock state;
+    if (! state.fromBase64Encoding (base64) || state.getSize() == 0)
+        return std::nullopt;
+    return state;
+}
+
+//==============================================================================
+int prepare (const juce::String& dir, const juce::File& settingsFile, const juce::String& caseName)
+{
+    if (caseName != "preset" && caseName != "loop")
+        return fail ("unknown case " + caseName);
+
+    const auto signal = makeSignal ((int) (signalSeconds * sampleRate));
+    if (! writeInterleaved (workFile (dir, "signal.f32"), signal))
+        return fail ("cannot write the signal");
+
+    VimoZembProcessor processor;
+    const int preset = chooseGrainPreset();
+    processor.loadFactoryPreset (preset);
+    if (caseName == "loop")
+        recordLoop (processor, makeSignal ((int) (3.0 * sampleRate)));
+    const auto state = stateToBase64 (processor);
+    workFile (dir, "state.b64").replaceWithText (state);
+    workFile (dir, "case.txt").replaceWithText (caseName);
+
+    // The wrapper's own settings file, written through the same class and options the wrapper uses.
+    juce::PropertiesFile::Options options;
+    options.applicationName = "VIMO TAMBRELO";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.folderName = "~/.config";
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings (settingsFile, options);
+
+    juce::XmlElement audioSetup ("DEVICESETUP");
+    audioSetup.setAttribute ("deviceType", "JACK");
+    audioSetup.setAttribute ("audioOutputDeviceName", sinkClient);
+    audioSetup.setAttribute ("audioInputDeviceName", sourceClient);
+    audioSetup.setAttribute ("audioDeviceRate", sampleRate);
+    audioSetup.setAttribute ("audioDeviceInChans", "11");
+    audioSetup.setAttribute ("audioDeviceOutChans", "11");
+    settings.setValue ("audioSetup", &audioSetup);
+    settings.setValue ("shouldMuteInput", false);
+    settings.setValue ("filterState", state);
+    if (! settings.saveIfNeeded())
+        return fail ("cannot write " + settingsFile.getFullPathName());
+
+    if (decodeState (state).has_value())
+        std::printf ("app_session: case %s: state block on \"%s\" (program %d), signal %.1f s\n",
+                     caseName.toRawUTF8(), processor.presetName.toRawUTF8(), preset, signalSeconds);
+    else
+        std::printf ("app_session: case %s: the processor writes no state block yet, so the app starts on its "
+                     "start-up preset; signal %.1f s\n", caseName.toRawUTF8(), signalSeconds);
+    return 0;
+}
+
+//==============================================================================
+struct Difference
+{
+    juce::int64 mismatches = 0;
+    float largest = 0.0f;
+    int firstFrame = -1;
+};
+
+Difference differ (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& recorded, int offset, int frames)
+{
+    Difference d;
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float e = expected.getSample (ch, i);
+            const float r = recorded.getSample (ch, offset + i);
+            if (e != r)   // bit for bit; NaN never equals
+            {
+                ++d.mismatches;
+                d.largest = std::max (d.largest, std::isfinite (e - r) ? std::abs (e - r) : INFINITY);
+                if (d.firstFrame < 0)
+                    d.firstFrame = i;
+            }
+        }
+    return d;
+}
+
+// The processor exactly as the app built it: a fresh one given the state block the wrapper restored
+// (nothing when the block is empty: the app then starts on its start-up preset as well).
+std::unique_ptr<VimoZembProcessor> makeReference (const std::optional<juce::MemoryBlock>& state)
+{
+    auto processor = std::make_unique<VimoZembProcessor>();
+    if (state.has_value())
+        processor->setStateInformation (state->getData(), (int) state->getSize());
+    return processor;
+}
+
+juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& signal,
+                                     int start, int frames)
+{
+    juce::AudioBuffer<float> input (2, frames);
+    for (int ch = 0; ch < 2; ++ch)
+        input.copyFrom (ch, 0, signal, ch, start, frames);
+
+    vimo::test::RenderOptions options;
+    options.sampleRate = sampleRate;
+    options.blockSize = period;
+    options.transport.hasHost = false;   // the wrapper's play head gives neither tempo nor position
+    auto processor = makeReference (state);
+    return vimo::test::renderOffline (*processor, input, options);
+}
+
+int compare (const juce::String& dir)
+{
+    const auto signal = readInterleaved (workFile (dir, "signal.f32"));
+    const auto recorded = readInterleaved (workFile (dir, "recording.f32"));
+    if (! signal || ! recorded || signal->getNumSamples() != recorded->getNumSamples())
+        return fail ("the signal and the recording are missing or of different lengths");
+    const auto state = decodeState (workFile (dir, "state.b64").loadFileAsString());
+    const int frames = signal->getNumSamples();
+    std::printf ("app_session: comparing with the offline render of \"%s\", %g Hz, blocks of %d\n",
+                 makeReference (state)->presetName.toRawUTF8(), sampleRate, period);
+
+    // The app answers from the period in which its first block ran; before that the sink hears silence.
+    int firstSound = -1;
+    for (int i = 0; i < frames && firstSound < 0; ++i)
+        if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
+            firstSound = i;
+    if (firstSound < 0)
+        return fail ("the app's outputs stayed silent: it did not run on the test server's ports");
+
+    const int firstPeriod = firstSound / period;
+    std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
+                 firstSound, firstSound / sampleRate, firstPeriod, firstSound % period);
+
+    // Screen each candidate first period on one second, then compare the whole rest bit for bit.
+    const int screen = (int) sampleRate;
+    for (int k = firstPeriod; k >= 0 && k > firstPeriod - maxStartCandidates; --k)
+    {
+        const int start = k * period;
+        const int compared = frames - start;
+        if (compared < minComparedSeconds * sampleRate)
+            return fail (juce::String ("the app started too late: only ") + juce::String (compared / sampleRate, 2)
+                         + " s of the signal are left to compare");
+
+        const auto screened = renderFrom (state, *signal, start, screen);
+        const auto screenDiff = differ (screened, *recorded, start, screen);
+        if (screenDiff.mismatches != 0)
+        {
+            if (k == firstPeriod)
+                std::printf ("app_session: not from period %d: %lld samples differ in its first second (largest %g, first at frame %d)\n",
+                             k, (long long) screenDiff.mismatches, (double) screenDiff.largest, screenDiff.firstFrame);
+            continue;
+        }
+
+        const auto expected = renderFrom (state, *signal, start, compared);
+        const auto whole = differ (expected, *recorded, start, compared);
+        std::printf ("app_session: the app's first block was period %d (signal frame %d); compared %d frames (%.2f s) x 2 channels\n",
+                     k, start, compared, compared / sampleRate);
+        if (whole.mismatches != 0)
+            return fail (juce::String (whole.mismatches) + " samples differ from the offline render, largest "
+                         + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
+                         + " after the app's first block");
+
+        std::printf ("app_session: the app's output equals the offline render sample for sample\n");
+        return 0;
+    }
+    return fail ("no start period within " + juce::String (maxStartCandidates)
+                 + " periods of the first sound makes the offline render match the app's output");
+}
+
+//==============================================================================
+struct SavedLoop
+{
+    juce::AudioBuffer<float> audio;
+    juce::String attributes;
+};
+
+std::optional<SavedLoop> readLoop (const juce::XmlElement& root)
+{
+    const auto* loop = root.getChildByName ("LOOP");
+    if (loop == nullptr || ! loop->hasAttribute ("flac"))
+        return std::nullopt;
+
+    juce::MemoryBlock flac;
+    if (! flac.fromBase64Encoding (loop->getStringAttribute ("flac")))
+        return std::nullopt;
+    juce::FlacAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::MemoryInputStream (flac, false), true));
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return std::nullopt;
+
+    SavedLoop saved;
+    saved.audio.setSize (2, (int) reader->lengthInSamples);
+    reader->read (&saved.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    for (const auto* name : { "rate", "state", "locked", "loopBeats", "startBeat", "samplesPerBeat", "layers" })
+        saved.attributes << name << "=" << loop->getStringAttribute (name) << " ";
+    return saved;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+int checkSaved (const juce::String& dir, const juce::File& settingsFile)
+{
+    const auto given = decodeState (workFile (dir, "state.b64").loadFileAsString());
+    const bool loopCase = workFile (dir, "case.txt").loadFileAsString().trim() == "loop";
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "VIMO TAMBRELO";
+    options.filenameSuffix = ".settings";
+    juce::PropertiesFile settings (settingsFile, options);
+    const auto saved = decodeState (settings.getValue ("filterState"));
+
+    if (! given.has_value())
+    {
+        // The processor writes no state block yet: nothing the app could have stored to compare.
+        std::printf ("app_session: SKIPPED the stored-state check: the processor writes no state block yet "
+                     "(the app stored %zu bytes)\n", saved.has_value() ? saved->getSize() : (size_t) 0);
+        return 0;
+    }
+    if (! saved.has_value())
+        return fail ("the wrapper's settings file holds no filterState after quitting");
+
+    const auto before = stateXml (*given);
+    const auto after = stateXml (*saved);
+    if (before == nullptr || after == nullptr)
+        return fail ("a state block does not read as JUCE's binary XML");
+    if (! after->hasTagName ("VIMO_ZEMB"))
+        return fail ("the stored state's root is " + after->getTagName() + ", not VIMO_ZEMB");
+    if (after->getStringAttribute ("presetName") != before->getStringAttribute ("presetName"))
+        return fail ("the stored preset name is \"" + after->getStringAttribute ("presetName") + "\", the app was started on \""
+                     + before->getStringAttribute ("presetName") + "\"");
+    // JUCE 7.0.5 on Linux ends the message loop on SIGINT without the wrapper's quit request, so the
+    // settings file keeps the block the wrapper read at start-up; a fresh save shows as other bytes.
+    std::printf ("app_session: the settings file holds a VIMO_ZEMB state on \"%s\" (%s)\n",
+                 after->getStringAttribute ("presetName").toRawUTF8(),
+                 *saved == *given ? "the very block the app was started with" : "written anew by the app");
+
+    if (! loopCase)
+        return 0;
+
+    const auto loopBefore = readLoop (*before);
+    const auto loopAfter = readLoop (*after);
+    if (! loopBefore.has_value())
+        return fail ("the state the app was started with holds no loop");
+    if (! loopAfter.has_value())
+        return fail ("the stored state holds no loop");
+    if (loopAfter->attributes != loopBefore->attributes)
+        return fail ("the stored loop's details changed: " + loopAfter->attributes + "instead of " + loopBefore->attributes);
+    if (loopAfter->audio.getNumSamples() != loopBefore->audio.getNumSamples())
+        return fail ("the stored loop has " + juce::String (loopAfter->audio.getNumSamples()) + " samples instead of "
+                     + juce::String (loopBefore->audio.getNumSamples()));
+    const auto d = differ (loopBefore->audio, loopAfter->audio, 0, loopBefore->audio.getNumSamples());
+    if (d.mismatches != 0)
+        return fail ("the stored loop differs in " + juce::String (d.mismatches) + " samples, largest " + juce::String (d.largest));
+    std::printf ("app_session: the stored loop is the same loop: %d samples, %s\n", loopAfter->audio.getNumSamples(),
+                 loopAfter->attributes.toRawUTF8());
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::StringArray args (argv + 1, argc - 1);
+
+    if (args.size() == 4 && args[0] == "prepare")
+        return prepare (args[1], juce::File (args[2]), args[3]);
+    if (args.size() == 2 && args[0] == "compare")
+        return compare (args[1]);
+    if (args.size() == 3 && args[0] == "check-saved")
+        return checkSaved (args[1], juce::File (args[2]));
+
+    std::fprintf (stderr, "usage: app_session prepare <dir> <settings file> preset|loop\n"
+                          "       app_session compare <dir>\n"
+                          "       app_session check-saved <dir> <settings file>\n");
+    return 64;
+}

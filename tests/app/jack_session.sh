@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The built standalone app, unchanged, on a real JACK server: it is started with a state block and a
+# device set-up in its wrapper settings file, hears a known signal through JACK, and what it plays must
+# equal the offline render of the same state and signal sample for sample; quit with SIGINT, it must
+# have stored the state it ran on.
+#
+# Usage: jack_session.sh <preset|loop> <app> <jack_probe> <app_session> <jackd>
+# Needs a display (the test runs under xvfb-run). Starts its own JACK server with the dummy backend
+# under a name of its own, and stops everything it started by process id.
+set -u
+case_name=$1 app=$2 probe=$3 session=$4 jackd=$5
+
+rate=48000
+period=256
+server="vimo-e2e-$$"
+work=$(mktemp -d)
+home="$work/home"
+settings="$home/.config/VIMO TAMBRELO.settings"
+mkdir -p "$home"
+
+export JACK_DEFAULT_SERVER=$server
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1
+
+jackd_pid= probe_pid= app_pid=
+
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+
+# Sends a signal and waits up to $3 tenths of a second for the process to end; true when it did,
+# with its exit status in last_status.
+last_status=
+stop_pid() {
+    local pid=$1 sig=$2 tenths=$3
+    [ -n "$pid" ] || return 0
+    alive "$pid" && kill "-$sig" "$pid" 2>/dev/null
+    for _ in $(seq "$tenths"); do
+        if ! alive "$pid"; then
+            wait "$pid" 2>/dev/null
+            last_status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+cleanup() {
+    stop_pid "$app_pid" KILL 20
+    stop_pid "$probe_pid" TERM 30 || stop_pid "$probe_pid" KILL 20
+    local clean_exit=1
+    stop_pid "$jackd_pid" TERM 50 || { clean_exit=0; stop_pid "$jackd_pid" KILL 20; }
+    if ! alive "$jackd_pid"; then
+        # What a stopped server of ours may leave: its semaphores and sockets, named after it.
+        rm -rf /dev/shm/jack_sem."$(id -u)"_"$server"_* /dev/shm/jack_"$server"_* 2>/dev/null
+        # A killed server also leaves its segments in JACK's shared registry; only clear that when no
+        # JACK server at all is left on the machine, since every server of this user shares it.
+        if [ $clean_exit = 0 ] && ! pgrep -x -u "$(id -u)" jackd >/dev/null; then
+            rm -f /dev/shm/jack-"$(id -u)"-* /dev/shm/jack-shm-registry 2>/dev/null
+        fi
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+show_logs() {
+    for log in jackd probe app; do
+        [ -s "$work/$log.log" ] && { echo "--- $log output:"; tail -n 30 "$work/$log.log"; }
+    done
+}
+
+fail() {
+    echo "FAILED: $*"
+    show_logs
+    exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no display: run the tests under xvfb-run (scripts/test.sh does)"
+
+# The server: dummy backend, 48 kHz, 256-frame periods, no realtime scheduling, synchronous mode
+# (each period ends only when the whole graph has run, so source -> app -> sink lands in one period),
+# and a generous client timeout so a busy machine delays periods instead of dropping the app.
+"$jackd" -n "$server" -r -S -t 5000 -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+
+HOME="$home" "$session" prepare "$work" "$settings" "$case_name" || fail "could not prepare the session"
+
+# The probe's clients must exist before the app starts: the wrapper opens the devices it names.
+for attempt in $(seq 50); do
+    alive "$jackd_pid" || fail "jackd exited"
+    "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 90 >"$work/probe.log" 2>&1 &
+    probe_pid=$!
+    for _ in $(seq 20); do
+        [ -s "$work/ready" ] && break 2
+        alive "$probe_pid" || break
+        sleep 0.1
+    done
+    wait "$probe_pid" 2>/dev/null
+    probe_pid=
+    sleep 0.2
+done
+[ -s "$work/ready" ] || fail "the probe could not reach the JACK server"
+read -r server_rate server_period <"$work/ready"
+[ "$server_rate $server_period" = "$rate $period" ] || fail "the server runs at $server_rate Hz, $server_period frames"
+
+HOME="$home" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# The probe finishes its recording once the whole signal has come back through the app.
+for _ in $(seq 900); do
+    [ -f "$work/recording.f32" ] && break
+    alive "$app_pid" || fail "the app exited while playing"
+    alive "$probe_pid" || fail "the probe stopped before its recording was complete"
+    sleep 0.1
+done
+[ -f "$work/recording.f32" ] || fail "no recording within 90 seconds"
+sleep 0.2
+cat "$work/probe.log"
+
+# Quit as a user would while the device still runs; the wrapper stores the state on the way out.
+alive "$app_pid" || fail "the app exited before it was told to quit"
+stop_pid "$app_pid" INT 100 || fail "the app did not quit within 10 seconds of SIGINT"
+app_status=$last_status
+app_pid=
+stop_pid "$probe_pid" TERM 30 || fail "the probe did not stop"
+probe_status=$last_status
+probe_pid=
+[ "$probe_status" = 0 ] || fail "the probe's recording was incomplete"
+
+result=0
+"$session" compare "$work" || result=1
+HOME="$home" "$session" check-saved "$work" "$settings" || result=1
+[ "$app_status" = 0 ] || { echo "the app exited with status $app_status"; result=1; }
+[ $result = 0 ] || fail "the app's session did not hold"
+echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
