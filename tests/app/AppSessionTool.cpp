@@ -6,6 +6,7 @@
 //   app_session prepare <work dir> <settings file> preset|loop
 //   app_session compare <work dir>
 //   app_session check-saved <work dir> <settings file>
+//   app_session render <work dir> <first block frame> <first heard frame> <out.f32>   (for diagnosis)
 //
 // The work dir holds signal.f32 (interleaved stereo floats, what the probe plays), state.b64 (the
 // state block as the wrapper stores it), case.txt, and after the run recording.f32 (what came back).
@@ -228,12 +229,16 @@ std::unique_ptr<VimoZembProcessor> makeReference (const std::optional<juce::Memo
     return processor;
 }
 
+// The offline render of what the app heard from its first block at signal frame start: silence until
+// heardFrom (the wrapper's muted input, below), the signal from there on.
 juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& signal,
-                                     int start, int frames)
+                                     int start, int heardFrom, int frames)
 {
     juce::AudioBuffer<float> input (2, frames);
+    input.clear();
+    const int silent = juce::jlimit (0, frames, heardFrom - start);
     for (int ch = 0; ch < 2; ++ch)
-        input.copyFrom (ch, 0, signal, ch, start, frames);
+        input.copyFrom (ch, silent, signal, ch, start + silent, frames - silent);
 
     vimo::test::RenderOptions options;
     options.sampleRate = sampleRate;
@@ -254,7 +259,10 @@ int compare (const juce::String& dir)
     std::printf ("app_session: comparing with the offline render of \"%s\", %g Hz, blocks of %d\n",
                  makeReference (state)->presetName.toRawUTF8(), sampleRate, period);
 
-    // The app answers from the period in which its first block ran; before that the sink hears silence.
+    // The sink hears silence until the period in which the app first hears the source. The wrapper
+    // starts with its input muted and only unmutes once its message thread has passed on the stored
+    // "shouldMuteInput" of 0 (a value listener, called asynchronously), so the app's first blocks may
+    // have run on silence: its first block is that period or one shortly before it.
     int firstSound = -1;
     for (int i = 0; i < frames && firstSound < 0; ++i)
         if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
@@ -262,34 +270,29 @@ int compare (const juce::String& dir)
     if (firstSound < 0)
         return fail ("the app's outputs stayed silent: it did not run on the test server's ports");
 
-    const int firstPeriod = firstSound / period;
+    const int heardFrom = firstSound - firstSound % period;
     std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
-                 firstSound, firstSound / sampleRate, firstPeriod, firstSound % period);
+                 firstSound, firstSound / sampleRate, heardFrom / period, firstSound % period);
+    if (frames - heardFrom < minComparedSeconds * sampleRate)
+        return fail (juce::String ("the app started too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
+                     + " s of the signal are left to compare");
 
-    // Screen each candidate first period on one second, then compare the whole rest bit for bit.
+    // Screen each candidate first block on one second, then compare the whole rest bit for bit.
     const int screen = (int) sampleRate;
-    for (int k = firstPeriod; k >= 0 && k > firstPeriod - maxStartCandidates; --k)
+    for (int k = heardFrom / period; k >= 0 && k > heardFrom / period - maxStartCandidates; --k)
     {
         const int start = k * period;
         const int compared = frames - start;
-        if (compared < minComparedSeconds * sampleRate)
-            return fail (juce::String ("the app started too late: only ") + juce::String (compared / sampleRate, 2)
-                         + " s of the signal are left to compare");
-
-        const auto screened = renderFrom (state, *signal, start, screen);
+        const auto screened = renderFrom (state, *signal, start, heardFrom, screen);
         const auto screenDiff = differ (screened, *recorded, start, screen);
         if (screenDiff.mismatches != 0)
-        {
-            if (k == firstPeriod)
-                std::printf ("app_session: not from period %d: %lld samples differ in its first second (largest %g, first at frame %d)\n",
-                             k, (long long) screenDiff.mismatches, (double) screenDiff.largest, screenDiff.firstFrame);
             continue;
-        }
 
-        const auto expected = renderFrom (state, *signal, start, compared);
+        const auto expected = renderFrom (state, *signal, start, heardFrom, compared);
         const auto whole = differ (expected, *recorded, start, compared);
-        std::printf ("app_session: the app's first block was period %d (signal frame %d); compared %d frames (%.2f s) x 2 channels\n",
-                     k, start, compared, compared / sampleRate);
+        std::printf ("app_session: the app's first block ran at period %d (signal frame %d) on muted input, "
+                     "%d periods before it heard the source; compared %d frames (%.2f s) x 2 channels\n",
+                     k, start, heardFrom / period - k, compared, compared / sampleRate);
         if (whole.mismatches != 0)
             return fail (juce::String (whole.mismatches) + " samples differ from the offline render, largest "
                          + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
@@ -298,8 +301,21 @@ int compare (const juce::String& dir)
         std::printf ("app_session: the app's output equals the offline render sample for sample\n");
         return 0;
     }
-    return fail ("no start period within " + juce::String (maxStartCandidates)
-                 + " periods of the first sound makes the offline render match the app's output");
+    const auto fromFirstSound = differ (renderFrom (state, *signal, heardFrom, heardFrom, screen), *recorded, heardFrom, screen);
+    return fail ("no first block within " + juce::String (maxStartCandidates) + " periods before the first sound makes the "
+                 "offline render match the app's output; started at the first sound, " + juce::String (fromFirstSound.mismatches)
+                 + " samples of the first second differ, largest " + juce::String (fromFirstSound.largest)
+                 + ", first at frame " + juce::String (fromFirstSound.firstFrame));
+}
+
+// For looking into a failure: the offline render for a given first block and first heard frame.
+int renderTo (const juce::String& dir, int start, int heardFrom, const juce::File& out)
+{
+    const auto signal = readInterleaved (workFile (dir, "signal.f32"));
+    if (! signal || start < 0 || start >= signal->getNumSamples())
+        return fail ("no signal, or the start lies outside it");
+    const auto state = decodeState (workFile (dir, "state.b64").loadFileAsString());
+    return writeInterleaved (out, renderFrom (state, *signal, start, heardFrom, signal->getNumSamples() - start)) ? 0 : 1;
 }
 
 //==============================================================================
@@ -405,11 +421,14 @@ int main (int argc, char** argv)
         return prepare (args[1], juce::File (args[2]), args[3]);
     if (args.size() == 2 && args[0] == "compare")
         return compare (args[1]);
+    if (args.size() == 5 && args[0] == "render")
+        return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), juce::File (args[4]));
     if (args.size() == 3 && args[0] == "check-saved")
         return checkSaved (args[1], juce::File (args[2]));
 
     std::fprintf (stderr, "usage: app_session prepare <dir> <settings file> preset|loop\n"
                           "       app_session compare <dir>\n"
-                          "       app_session check-saved <dir> <settings file>\n");
+                          "       app_session check-saved <dir> <settings file>\n"
+                          "       app_session render <dir> <first block frame> <first heard frame> <out.f32>\n");
     return 64;
 }

@@ -58,7 +58,7 @@ cleanup() {
             rm -f /dev/shm/jack-"$(id -u)"-* /dev/shm/jack-shm-registry 2>/dev/null
         fi
     fi
-    rm -rf "$work"
+    if [ -n "${VIMO_E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
