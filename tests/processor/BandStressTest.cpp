@@ -87,10 +87,10 @@ TEST (BandStress, InstancesComeAndGoWhileOthersRenderFromTheirMemories)
     ASSERT_EQ (bandSize(), 0u);
 
     std::array<Instance, 4> instances;
-    std::vector<std::weak_ptr<const MemoryStore>> everyStore;
     std::vector<juce::String> formerIds;
     juce::Random dice (20260101);
     std::int64_t joins = 0, leaves = 0, restarts = 0, switches = 0, renames = 0;
+    int unheldReads = 0;   // refreshes after which the engine read a store the processor did not hold
 
     const auto prepare = [&] (Instance& instance)
     {
@@ -99,7 +99,6 @@ TEST (BandStress, InstancesComeAndGoWhileOthersRenderFromTheirMemories)
         p.engine.prepare (stressRate, 512);
         p.joinBand();
         p.refreshSource();
-        everyStore.push_back (p.engine.ownStore);
     };
 
     const auto liveIds = [&]
@@ -120,6 +119,7 @@ TEST (BandStress, InstancesComeAndGoWhileOthersRenderFromTheirMemories)
     }
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (stressSeconds);
+    auto nextRefresh = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end)
     {
         auto& instance = instances[(size_t) dice.nextInt ((int) instances.size())];
@@ -169,15 +169,23 @@ TEST (BandStress, InstancesComeAndGoWhileOthersRenderFromTheirMemories)
             ++switches;
         }
 
-        // the processors' 100 ms timers, run far more often here
+        // The processors' timers, every 25 ms instead of 100: between two refreshes a reader keeps
+        // reading a store whose owner has left or restarted, as it does in the app.
+        if (std::chrono::steady_clock::now() < nextRefresh)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            continue;
+        }
+        nextRefresh = std::chrono::steady_clock::now() + std::chrono::milliseconds (25);
+
         for (auto& other : instances)
         {
             if (other.processor == nullptr)
                 continue;
 
             other.processor->refreshSource();
-            ASSERT_EQ (other.processor->engine.bandSource.load(), other.processor->sourceStore.get())
-                << "the engine reads exactly the store the processor keeps alive";
+            if (other.processor->engine.bandSource.load() != other.processor->sourceStore.get())
+                ++unheldReads;
         }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -185,6 +193,8 @@ TEST (BandStress, InstancesComeAndGoWhileOthersRenderFromTheirMemories)
 
     for (auto& instance : instances)
         instance.stop();
+
+    EXPECT_EQ (unheldReads, 0) << "the engine reads exactly the store the processor keeps alive";
 
     // the band holds exactly the living instances, once each, with their current stores
     std::set<juce::String> ids;
@@ -210,11 +220,24 @@ TEST (BandStress, InstancesComeAndGoWhileOthersRenderFromTheirMemories)
         EXPECT_EQ (ids.size(), living) << "no two members share an id";
     }
 
+    // Watched only now: a weak reference keeps a make_shared block allocated, which would hide an
+    // early free from AddressSanitizer during the run.
+    std::vector<std::weak_ptr<const MemoryStore>> lastStores;
+    for (auto& instance : instances)
+    {
+        if (instance.processor == nullptr)
+            continue;
+        lastStores.push_back (instance.processor->engine.ownStore);
+        lastStores.push_back (instance.processor->sourceStore);
+        for (const auto& entry : instance.processor->retired)
+            lastStores.push_back (entry.first);
+    }
+
     for (auto& instance : instances)
         instance.processor.reset();
 
     EXPECT_EQ (bandSize(), 0u);
-    for (const auto& store : everyStore)
+    for (const auto& store : lastStores)
         EXPECT_TRUE (store.expired()) << "every store is released once its holders are gone";
 
     EXPECT_GT (leaves, 0);
