@@ -175,7 +175,7 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
     float lowLeft = lowL, lowRight = lowR, highLeft = highL, highRight = highR;
     float low2Left = low2L, low2Right = low2R;
 
-    const bool wobbles = depth != 0.0;
+    const bool wobbles = depth != 0.0 && ! isReverse; // REVERSE reads without wobble
     SineTracker wowSine, flutterSine;
     if (wobbles)
     {
