@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -28,7 +30,7 @@ constexpr double sampleRate = 48000.0;   // the test server's rate
 constexpr int period = 256;              // the test server's period: the app's block size
 constexpr double signalSeconds = 14.0;   // covers the app's start-up and leaves seconds to compare
 constexpr double minComparedSeconds = 4.0;
-constexpr int maxStartCandidates = 64;   // silent periods before the first sound that may still be the app's
+constexpr int maxStartCandidates = 64;   // periods of muted input the search allows (0.34 s)
 
 // The device set-up the wrapper restores: JACK, fed by the probe's source client and heard by its sink.
 constexpr const char* sourceClient = "vimo-e2e-source";
@@ -259,10 +261,11 @@ int compare (const juce::String& dir)
     std::printf ("app_session: comparing with the offline render of \"%s\", %g Hz, blocks of %d\n",
                  makeReference (state)->presetName.toRawUTF8(), sampleRate, period);
 
-    // The sink hears silence until the period in which the app first hears the source. The wrapper
-    // starts with its input muted and only unmutes once its message thread has passed on the stored
-    // "shouldMuteInput" of 0 (a value listener, called asynchronously), so the app's first blocks may
-    // have run on silence: its first block is that period or one shortly before it.
+    // The wrapper starts with its input muted and unmutes only once its message thread has passed on
+    // the stored "shouldMuteInput" of 0 (a value listener, called asynchronously), so the app's first
+    // blocks may run on silence. The sink hears nothing before the app's first block, and the first
+    // sound comes either from that block (a loop plays at once) or from the period in which the app
+    // first hears the source (a preset that is silent on silence). Both are whole periods.
     int firstSound = -1;
     for (int i = 0; i < frames && firstSound < 0; ++i)
         if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
@@ -270,29 +273,37 @@ int compare (const juce::String& dir)
     if (firstSound < 0)
         return fail ("the app's outputs stayed silent: it did not run on the test server's ports");
 
-    const int heardFrom = firstSound - firstSound % period;
+    const int soundPeriod = firstSound / period;
     std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
-                 firstSound, firstSound / sampleRate, heardFrom / period, firstSound % period);
-    if (frames - heardFrom < minComparedSeconds * sampleRate)
-        return fail (juce::String ("the app started too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
+                 firstSound, firstSound / sampleRate, soundPeriod, firstSound % period);
+    if (frames - firstSound < minComparedSeconds * sampleRate)
+        return fail (juce::String ("the app started too late: only ") + juce::String ((frames - firstSound) / sampleRate, 2)
                      + " s of the signal are left to compare");
 
-    // Screen each candidate first block on one second, then compare the whole rest bit for bit.
+    // Candidates as (first block, first heard period): heard from the first sound after some silent
+    // blocks, or sounding from the first block and heard some periods later.
+    std::vector<std::pair<int, int>> candidates;
+    for (int k = soundPeriod; k >= 0 && k > soundPeriod - maxStartCandidates; --k)
+        candidates.emplace_back (k, soundPeriod);
+    for (int u = soundPeriod + 1; u < soundPeriod + maxStartCandidates; ++u)
+        candidates.emplace_back (soundPeriod, u);
+
+    // Screen each candidate on one second, then compare the whole rest bit for bit.
     const int screen = (int) sampleRate;
-    for (int k = heardFrom / period; k >= 0 && k > heardFrom / period - maxStartCandidates; --k)
+    for (const auto& [firstBlock, heardPeriod] : candidates)
     {
-        const int start = k * period;
+        const int start = firstBlock * period;
+        const int heardFrom = heardPeriod * period;
         const int compared = frames - start;
         const auto screened = renderFrom (state, *signal, start, heardFrom, screen);
-        const auto screenDiff = differ (screened, *recorded, start, screen);
-        if (screenDiff.mismatches != 0)
+        if (differ (screened, *recorded, start, screen).mismatches != 0)
             continue;
 
         const auto expected = renderFrom (state, *signal, start, heardFrom, compared);
         const auto whole = differ (expected, *recorded, start, compared);
-        std::printf ("app_session: the app's first block ran at period %d (signal frame %d) on muted input, "
-                     "%d periods before it heard the source; compared %d frames (%.2f s) x 2 channels\n",
-                     k, start, heardFrom / period - k, compared, compared / sampleRate);
+        std::printf ("app_session: the app's first block ran at period %d (signal frame %d); its input stayed muted for %d "
+                     "periods, heard from period %d; compared %d frames (%.2f s) x 2 channels\n",
+                     firstBlock, start, heardPeriod - firstBlock, heardPeriod, compared, compared / sampleRate);
         if (whole.mismatches != 0)
             return fail (juce::String (whole.mismatches) + " samples differ from the offline render, largest "
                          + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
@@ -301,11 +312,13 @@ int compare (const juce::String& dir)
         std::printf ("app_session: the app's output equals the offline render sample for sample\n");
         return 0;
     }
-    const auto fromFirstSound = differ (renderFrom (state, *signal, heardFrom, heardFrom, screen), *recorded, heardFrom, screen);
-    return fail ("no first block within " + juce::String (maxStartCandidates) + " periods before the first sound makes the "
-                 "offline render match the app's output; started at the first sound, " + juce::String (fromFirstSound.mismatches)
-                 + " samples of the first second differ, largest " + juce::String (fromFirstSound.largest)
-                 + ", first at frame " + juce::String (fromFirstSound.firstFrame));
+
+    const int start = soundPeriod * period;
+    const auto fromFirstSound = differ (renderFrom (state, *signal, start, start, screen), *recorded, start, screen);
+    return fail ("no first block and unmuting within " + juce::String (maxStartCandidates) + " periods of the first sound "
+                 "make the offline render match the app's output; started and heard at the first sound, "
+                 + juce::String (fromFirstSound.mismatches) + " samples of the first second differ, largest "
+                 + juce::String (fromFirstSound.largest) + ", first at frame " + juce::String (fromFirstSound.firstFrame));
 }
 
 // For looking into a failure: the offline render for a given first block and first heard frame.
