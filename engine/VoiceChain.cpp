@@ -274,7 +274,9 @@ void ZembEngine::mixOutput (float* left, float* right, int n, float& outPeak) no
         float outL = (inL[i] * s.dryGain + wL * wetScale) * s.outputGain;
         float outR = (inR[i] * s.dryGain + wR * wetScale) * s.outputGain;
 
-        // looper ON TOP: ticks on the mix and adds its playback
+        // looper ON TOP: it records the mix and adds its playback to it
+        if (loopOnTop)
+            looper.tick (outL, outR, outL, outR, loopClockAt (i));
 
         outL = OutputLimiter::limit (outL);
         outR = OutputLimiter::limit (outR);

@@ -31,6 +31,7 @@ constexpr int pRampOn = 190;
 constexpr int pStepsOn = 191;
 constexpr int pEnvOn = 192;
 constexpr int pMoverClock = 195;
+constexpr int pLoopPlace = 162;
 
 constexpr int firstDipOn = 42;        // DIP n: on at 42 + 2(n − 1), depth one above
 constexpr int firstDipSource = 94;    // DIP n: source at 93 + n
@@ -109,7 +110,8 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     readStore = ownStore.get();
     readCapacity = ownStore->capacity;
 
-    // Looper sizing and reset: with the looper.
+    // Looper: 32 s of two buffer pairs, crossfade, pitch window and fade step for the rate; reset.
+    looper.prepare (r);
 
     envelope.rate = r;
     envelope.fastRise = (float) (1.0 - std::exp (-1.0 / (0.0005 * r)));
@@ -147,8 +149,8 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     vimo.prepare (r, blockSize);
     clock = 0.0;
 
-    // Looper reset again: with the looper (it also clears the requests).
-    loopRequests.store (0, std::memory_order_relaxed);
+    // Looper reset again (it also drops a pending request word).
+    looper.reset();
 
     envelope.stage = idle;
     envelope.level = 0.0f;
@@ -648,6 +650,48 @@ void ZembEngine::publishVimoReadouts() noexcept
     readouts.windowLength.store (running ? (float) (vimo.windowSize() / readCapacity) : 0.0f, std::memory_order_relaxed);
 }
 
+void ZembEngine::runLooperControl (const Transport& transport, const Clocks& clocks) noexcept
+{
+    const bool positionKnown = transport.ppqKnown && std::isfinite (transport.ppqPosition);
+    const int state = looper.getState();
+    const double perSample = 1.0 / clocks.samplesPerBeat;
+
+    loopClock.samplesPerBeat = clocks.samplesPerBeat;
+
+    if (transport.playing && positionKnown)
+    {
+        // the host plays: the looper follows its beat
+        loopClock.beat = transport.ppqPosition;
+        loopClock.hostSync = true;
+        loopClock.running = true;
+        loopAdvance = perSample;
+        freeRunLatch = false;
+    }
+    else if (positionKnown && state != Looper::empty && state != Looper::armed && ! freeRunLatch)
+    {
+        // the host stands still at a known beat: a loop holds where the host stopped
+        loopClock.beat = transport.ppqPosition;
+        loopClock.hostSync = true;
+        loopClock.running = false;
+        loopAdvance = 0.0;
+    }
+    else
+    {
+        // No position, or a looper started while the host stood still: it runs on our own clock.
+        if (positionKnown && (state == Looper::empty || state == Looper::armed))
+            freeRunLatch = true;
+
+        loopClock.beat = clocks.beat;
+        loopClock.hostSync = false;
+        loopClock.running = true;
+        loopAdvance = perSample;
+    }
+
+    loopOnTop = choiceIndex (chunkValues[pLoopPlace], 0, 1) == 1;
+    looper.setParameters (Looper::Parameters::fromValues (chunkValues));
+    looper.serveRequests (loopClock);
+}
+
 void ZembEngine::renderChunk (float* left, float* right, int n, const Transport& transport, float& inPeak, float& outPeak)
 {
     // 1. Tempo and beat clocks.
@@ -661,8 +705,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     applyDips();
 
     // 4. Looper: clock, parameters, give-back and the requests of this chunk (one exchange).
-    const int requests = loopRequests.exchange (0, std::memory_order_acq_rel);
-    juce::ignoreUnused (requests);   // served by the looper
+    runLooperControl (transport, clocks);
 
     // 5. Capture edge and the store to read; vimo mode and mix targets; module gains; per-chunk constants.
     const bool captureOn = isOn (chunkValues[pVimoCapture]);
@@ -701,7 +744,14 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
         float xL = plainL;
         float xR = plainR;
 
-        // looper THROUGH FX: its playback joins the input here
+        // looper THROUGH FX: it records the plain input and its playback joins the input here
+        if (! loopOnTop)
+        {
+            float loopL = 0.0f, loopR = 0.0f;
+            looper.tick (plainL, plainR, loopL, loopR, loopClockAt (i));
+            xL += loopL;
+            xR += loopR;
+        }
 
         inL[i] = xL;
         inR[i] = xR;

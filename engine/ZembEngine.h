@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/InsertFx.h"
+#include "engine/Looper.h"
 #include "engine/MemoryStore.h"
 #include "engine/MemoryVimo.h"
 #include "engine/ResonantFilter.h"
@@ -158,8 +159,11 @@ public:
     float rampRandomTarget = 0.0f;
     float rampValue = 0.0f;
 
-    // Looper request word: writers OR bits in on the message thread; each chunk takes it with one exchange.
-    std::atomic<int> loopRequests { 0 };
+    Looper looper;
+
+    // The looper's request word: writers OR bits in on the message thread; each chunk the looper takes
+    // it with one exchange. Held by the looper, so its reset drops a pending request too.
+    std::atomic<int>& loopRequests = looper.loopRequests;
 
     std::array<float, numModules> moduleGains {};
     float moduleGainCoefficient = 0.0f;
@@ -272,6 +276,19 @@ private:
     void shapeWet (float& wetL, float& wetR, double samplesPerBeat) noexcept;
     void runEchoAndSpace (int n, double samplesPerBeat) noexcept;
     void mixOutput (float* left, float* right, int n, float& outPeak) noexcept;
+
+    // Looper, once per chunk: its clock for this chunk and how far the clock's beat moves per sample.
+    void runLooperControl (const Transport&, const Clocks&) noexcept;
+    Looper::Clock loopClock {};
+    double loopAdvance = 0.0;
+    bool loopOnTop = false;
+
+    Looper::Clock loopClockAt (int sample) const noexcept
+    {
+        auto c = loopClock;
+        c.beat += sample * loopAdvance;
+        return c;
+    }
 
     void renderChunk (float* left, float* right, int n, const Transport&, float& inPeak, float& outPeak);
 };

@@ -17,6 +17,7 @@ struct Configuration
     double sampleRate;
     int blockSize;
     std::vector<std::pair<int, float>> values;   // parameter index, plain value
+    bool overdub = false;   // a loop is recorded first and an overdub starts while counting
 };
 
 // Each configuration sets the paths it exercises; later stages add their own rows.
@@ -31,12 +32,15 @@ const std::vector<Configuration>& configurations()
           { { 40, 4.0f }, { 181, 0.0f }, { 182, -50.0f }, { 44, 1.0f }, { 95, 1.0f }, { 195, 1.0f } } },
         { "beat env, capture 48000", 48000.0, 480, { { 181, 3.0f }, { 10, 1.0f }, { 50, 1.0f }, { 98, 2.0f } } },
         // The heaviest chain: GRAIN with every grain sounding (density 1, 1 s grains), a driven resonant
-        // LP 24, COLOR ECHO and MOTION SPACE slots, all of AGE, a BUCKET echo, a SHIMMER reverb, FX ONLY.
-        { "heavy chain 48000", 48000.0, 512,
+        // LP 24, COLOR ECHO and MOTION SPACE slots, all of AGE, a BUCKET echo, a SHIMMER reverb, FX ONLY,
+        // and the looper overdubbing a fifth up.
+        { "heavy chain, pitched overdub 48000", 48000.0, 512,
           { { 0, 2.0f }, { 5, 1000.0f }, { 7, 1.0f }, { 6, 0.7f }, { 172, 1.0f }, { 174, 0.8f }, { 175, 0.5f },
             { 12, 12.0f }, { 15, 1.0f }, { 16, 13.0f }, { 19, 1.0f },
             { 20, 0.5f }, { 21, 0.5f }, { 22, 0.5f }, { 23, 0.5f }, { 24, 0.5f },
-            { 25, 0.8f }, { 27, 1.1f }, { 193, 2.0f }, { 31, 0.8f }, { 33, 10.0f }, { 194, 4.0f }, { 37, 1.0f } } },
+            { 25, 0.8f }, { 27, 1.1f }, { 193, 2.0f }, { 31, 0.8f }, { 33, 10.0f }, { 194, 4.0f }, { 37, 1.0f },
+            { 163, 0.0f }, { 165, 7.0f } },
+          true },
     };
     return table;
 }
@@ -68,6 +72,34 @@ TEST_P (EngineAllocation, ProcessChunkAllocatesNothingOverSecondsOfPlaying)
     const int blocks = (int) (4.0 * config.sampleRate / block);
     float inPeak = 0.0f, outPeak = 0.0f;
 
+    auto renderBlock = [&]
+    {
+        for (int offset = 0; offset < block; offset += Engine::maxChunk)
+        {
+            const int n = std::min (Engine::maxChunk, block - offset);
+            engine->chunkOffset = offset;
+            engine->processChunk (left.data() + offset, right.data() + offset, n, transport, inPeak, outPeak);
+            if (transport.playing)
+                transport.ppqPosition += n / samplesPerBeat;
+        }
+    };
+
+    if (config.overdub)
+    {
+        // a second of loop, recorded and playing before the count starts
+        engine->loopRequests.fetch_or (Engine::press);
+        for (int b = 0; b < (int) (config.sampleRate / block); ++b)
+        {
+            for (auto& s : left)
+                s = noise.nextFloat() - 0.5f;
+            right = left;
+            renderBlock();
+        }
+        engine->loopRequests.fetch_or (Engine::press);
+        renderBlock();
+        ASSERT_EQ (engine->looper.getState(), vimo::zemb::Looper::playing);
+    }
+
     vimo::test::AllocationCounter counter;
 
     for (int b = 0; b < blocks; ++b)
@@ -85,16 +117,15 @@ TEST_P (EngineAllocation, ProcessChunkAllocatesNothingOverSecondsOfPlaying)
         // A second of stopped host and a band source in the middle of the run.
         transport.playing = b < blocks / 2 || b > blocks * 3 / 4;
         engine->bandSource.store (b % 50 < 25 ? &band : nullptr);
-        engine->loopRequests.fetch_or (Engine::press);
+        if (! config.overdub || b == 2)
+            engine->loopRequests.fetch_or (Engine::press);
 
-        for (int offset = 0; offset < block; offset += Engine::maxChunk)
-        {
-            const int n = std::min (Engine::maxChunk, block - offset);
-            engine->chunkOffset = offset;
-            engine->processChunk (left.data() + offset, right.data() + offset, n, transport, inPeak, outPeak);
-            if (transport.playing)
-                transport.ppqPosition += n / samplesPerBeat;
-        }
+        renderBlock();
+    }
+
+    if (config.overdub)
+    {
+        EXPECT_EQ (engine->looper.getState(), vimo::zemb::Looper::overdubbing);
     }
 
     EXPECT_EQ (counter.allocations(), 0);
