@@ -12,6 +12,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()
