@@ -30,7 +30,11 @@ void VimoZembProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const int subBlock = std::max (samplesPerBlock, 32);
 
+    // (the recorded loop is kept aside here, before the engine is rebuilt)
+    letGoOfSource();
     engine.prepare (sampleRate, subBlock);
+    joinBand();
+    refreshSource();
     prepared = true;
     setLatencySamples (0);
 }
@@ -41,6 +45,8 @@ void VimoZembProcessor::timerCallback()
     engine.color.ensureTimeEffects ((int) rawValues[12]->load());
     engine.motion.ensureTimeEffects ((int) rawValues[16]->load());
     runMidi();
+    if (bandJoined)
+        refreshSource();
 }
 
 void VimoZembProcessor::filterMidi (juce::MidiBuffer& midi)

@@ -281,3 +281,26 @@ TEST_F (AudioPath, TheTimerMakesASlotsEchoOrReverbAndRenderingItAllocatesNothing
     }
     EXPECT_EQ (allocations, 0);
 }
+
+TEST (AudioPathBand, PreparingJoinsTheBandAndTheTimerFollowsTheChosenSource)
+{
+    VimoZembProcessor a, b;
+    a.prepareToPlay (48000.0, 512);
+    b.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (a.bandJoined);
+    ASSERT_TRUE (b.bandJoined);
+    EXPECT_NE (a.bandId, b.bandId);
+
+    b.setSourceId (a.bandId);
+    b.refreshSource();
+    EXPECT_EQ (b.engine.bandSource.load(), a.engine.ownStore.get());
+
+    // A new prepare of the source gives it a new store; the reader's next refresh follows it,
+    // while the old store stays alive in the reader's retire list.
+    const auto* oldStore = a.engine.ownStore.get();
+    a.prepareToPlay (44100.0, 256);
+    b.refreshSource();
+    EXPECT_EQ (b.engine.bandSource.load(), a.engine.ownStore.get());
+    EXPECT_NE (b.engine.bandSource.load(), oldStore);
+    EXPECT_FALSE (b.retired.empty());
+}
