@@ -5,7 +5,7 @@
 //
 //   app_session prepare <work dir> <settings file> preset|loop
 //   app_session compare <work dir>
-//   app_session check-saved <work dir> <settings file>
+//   app_session check-saved <work dir> <settings file> sigint|close
 //   app_session render <work dir> <first block frame> <first heard frame> <out.f32>   (for diagnosis)
 //
 // The work dir holds signal.f32 (interleaved stereo floats, what the probe plays), state.b64 (the
@@ -366,7 +366,7 @@ std::unique_ptr<juce::XmlElement> stateXml (const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
-int checkSaved (const juce::String& dir, const juce::File& settingsFile)
+int checkSaved (const juce::String& dir, const juce::File& settingsFile, const juce::String& quit)
 {
     const auto given = decodeState (workFile (dir, "state.b64").loadFileAsString());
     const bool loopCase = workFile (dir, "case.txt").loadFileAsString().trim() == "loop";
@@ -397,11 +397,12 @@ int checkSaved (const juce::String& dir, const juce::File& settingsFile)
         return fail ("the stored preset name is \"" + after->getStringAttribute ("presetName") + "\", the app was started on \""
                      + before->getStringAttribute ("presetName") + "\"");
     // JUCE 7.0.5 on Linux ends the message loop on SIGINT without the wrapper's quit request, so the
-    // settings file keeps the block the wrapper read at start-up; a fresh save shows as other bytes.
-    std::printf ("app_session: the settings file holds a VIMO_ZEMB state on \"%s\" (%s)\n",
-                 after->getStringAttribute ("presetName").toRawUTF8(),
-                 *saved == *given ? "the very block the app was started with" : "written anew by the app");
-
+    // settings file keeps the block the wrapper read at start-up; closing the window stores it anew
+    // (the same bytes when nothing changed while the app ran).
+    const bool sameBytes = *saved == *given;
+    std::printf ("app_session: after %s the settings file holds a VIMO_ZEMB state on \"%s\", %s\n",
+                 quit == "close" ? "closing the window" : "SIGINT", after->getStringAttribute ("presetName").toRawUTF8(),
+                 sameBytes ? "byte for byte the block the app was started with" : "a block the app wrote");
     if (! loopCase)
         return 0;
 
@@ -436,12 +437,12 @@ int main (int argc, char** argv)
         return compare (args[1]);
     if (args.size() == 5 && args[0] == "render")
         return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), juce::File (args[4]));
-    if (args.size() == 3 && args[0] == "check-saved")
-        return checkSaved (args[1], juce::File (args[2]));
+    if (args.size() == 4 && args[0] == "check-saved")
+        return checkSaved (args[1], juce::File (args[2]), args[3]);
 
     std::fprintf (stderr, "usage: app_session prepare <dir> <settings file> preset|loop\n"
                           "       app_session compare <dir>\n"
-                          "       app_session check-saved <dir> <settings file>\n"
+                          "       app_session check-saved <dir> <settings file> sigint|close\n"
                           "       app_session render <dir> <first block frame> <first heard frame> <out.f32>\n");
     return 64;
 }

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The built standalone app, unchanged, on a real JACK server: it is started with a state block and a
 # device set-up in its wrapper settings file, hears a known signal through JACK, and what it plays must
-# equal the offline render of the same state and signal sample for sample; quit with SIGINT, it must
-# have stored the state it ran on.
+# equal the offline render of the same state and signal sample for sample; once quit, its settings file
+# must hold the state it ran on.
 #
-# Usage: jack_session.sh <preset|loop> <app> <jack_probe> <app_session> <jackd>
+# Usage: jack_session.sh <preset|loop> <sigint|close> <app> <jack_probe> <app_session> <close_window> <jackd>
+# Quitting: "sigint" sends SIGINT. JUCE 7.0.5 on Linux answers it by ending the message loop without
+# the wrapper's quit request, so the wrapper does not ask the processor for its state and the settings
+# file keeps the block it read at start-up. "close" closes the window as a user would (the display has
+# no window manager; close_window sends WM_DELETE_WINDOW), and the wrapper stores the state anew.
 # Needs a display (the test runs under xvfb-run). Starts its own JACK server with the dummy backend
 # under a name of its own, and stops everything it started by process id.
 set -u
-case_name=$1 app=$2 probe=$3 session=$4 jackd=$5
+case_name=$1 quit=$2 app=$3 probe=$4 session=$5 closer=$6 jackd=$7
 
 rate=48000
 period=256
@@ -22,17 +26,17 @@ export JACK_DEFAULT_SERVER=$server
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 
-jackd_pid= probe_pid= app_pid=
+jackd_pid= probe_pid= app_pid= closer_pid=
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
-# Sends a signal and waits up to $3 tenths of a second for the process to end; true when it did,
-# with its exit status in last_status.
+# Sends a signal (NONE: none) and waits up to $3 tenths of a second for the process to end; true
+# when it did, with its exit status in last_status.
 last_status=
 stop_pid() {
     local pid=$1 sig=$2 tenths=$3
     [ -n "$pid" ] || return 0
-    alive "$pid" && kill "-$sig" "$pid" 2>/dev/null
+    [ "$sig" = NONE ] || { alive "$pid" && kill "-$sig" "$pid" 2>/dev/null; }
     for _ in $(seq "$tenths"); do
         if ! alive "$pid"; then
             wait "$pid" 2>/dev/null
@@ -46,6 +50,7 @@ stop_pid() {
 
 cleanup() {
     stop_pid "$app_pid" KILL 20
+    stop_pid "$closer_pid" TERM 20 || stop_pid "$closer_pid" KILL 20
     stop_pid "$probe_pid" TERM 30 || stop_pid "$probe_pid" KILL 20
     local clean_exit=1
     stop_pid "$jackd_pid" TERM 50 || { clean_exit=0; stop_pid "$jackd_pid" KILL 20; }
@@ -63,7 +68,7 @@ cleanup() {
 trap cleanup EXIT
 
 show_logs() {
-    for log in jackd probe app; do
+    for log in jackd probe app closer; do
         [ -s "$work/$log.log" ] && { echo "--- $log output:"; tail -n 30 "$work/$log.log"; }
     done
 }
@@ -102,6 +107,13 @@ done
 read -r server_rate server_period <"$work/ready"
 [ "$server_rate $server_period" = "$rate $period" ] || fail "the server runs at $server_rate Hz, $server_period frames"
 
+if [ "$quit" = close ]; then
+    "$closer" "VIMO TAMBRELO" "$work/closer-ready" "$work/close" 120 >"$work/closer.log" 2>&1 &
+    closer_pid=$!
+    for _ in $(seq 50); do [ -s "$work/closer-ready" ] && break; sleep 0.1; done
+    [ -s "$work/closer-ready" ] || fail "close_window did not reach the display"
+fi
+
 HOME="$home" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -116,9 +128,16 @@ done
 sleep 0.2
 cat "$work/probe.log"
 
-# Quit as a user would while the device still runs; the wrapper stores the state on the way out.
+# Quit while the device still runs; the wrapper writes its settings file on the way out.
 alive "$app_pid" || fail "the app exited before it was told to quit"
-stop_pid "$app_pid" INT 100 || fail "the app did not quit within 10 seconds of SIGINT"
+if [ "$quit" = close ]; then
+    touch "$work/close"
+    stop_pid "$closer_pid" NONE 50 && [ "$last_status" = 0 ] || fail "the app's window could not be asked to close"
+    closer_pid=
+    stop_pid "$app_pid" NONE 100 || fail "the app did not quit within 10 seconds of its window being closed"
+else
+    stop_pid "$app_pid" INT 100 || fail "the app did not quit within 10 seconds of SIGINT"
+fi
 app_status=$last_status
 app_pid=
 stop_pid "$probe_pid" TERM 30 || fail "the probe did not stop"
@@ -128,7 +147,7 @@ probe_pid=
 
 result=0
 "$session" compare "$work" || result=1
-HOME="$home" "$session" check-saved "$work" "$settings" || result=1
+HOME="$home" "$session" check-saved "$work" "$settings" "$quit" || result=1
 [ "$app_status" = 0 ] || { echo "the app exited with status $app_status"; result=1; }
 [ $result = 0 ] || fail "the app's session did not hold"
 echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
