@@ -21,8 +21,10 @@ void addPack2 (std::vector<FactoryPreset>& list)
     add ("Backwards Bar", "REPEAT", join ({ repeat (bar1, 0.6f), set (p::vimoReverse, 1) }));
     add ("Slow Reverse Wash", "REPEAT", join ({ repeat (bars2, 0.55f), set (p::vimoReverse, 1), set (p::vimoSpeed, 0.5f),
                                                 space (0.45f, 0.85f, 7, 0.4f) }));
-    // The speed falls from 1x to standstill over every bar.
-    add ("Tape Stop Loop", "REPEAT", join ({ repeat (bar1, 0.55f), ramp (RISE, rBar1), dip (2, -0.75f) }));
+    // The pitch falls from 1x to standstill over every bar. REPEAT reads phase x speed into its window,
+    // so a speed falling linearly to 1/2 plays at a rate falling linearly to 0; a deeper DIP would run
+    // through standstill into fast reverse.
+    add ("Tape Stop Loop", "REPEAT", join ({ repeat (bar1, 0.55f), ramp (RISE, rBar1), dip (2, -0.125f) }));
     add ("Habit Collector", "REPEAT", join ({ repeat (bars4, 0.5f), set (p::vimoRegen, 0.45f), set (p::vimoMix, 0.6f),
                                               set (p::vimoFocus, 2), age (0.1f, 0, 0, 0.25f, 0), echo (0.2f, s1_8D, 0.4f, 0.6f) }));
     add ("Rewind Echo", "REPEAT", join ({ repeat (s1_2, 0.5f), set (p::vimoReverse, 1), set (p::vimoRegen, 0.5f), set (p::vimoMix, 0.65f) }));
@@ -58,7 +60,8 @@ void addPack2 (std::vector<FactoryPreset>& list)
     add ("Triplet Chop", "PULSE", pulse (s1_8T, 1, 0, 110, 0.6f));
     add ("Stutter Gate", "PULSE", pulse (s1_32, 0.9f, 0.1f, 40, 0.55f));
     add ("Random Slicer", "PULSE", pulse (s1_16, 0.75f, 0.9f, 100, 0.55f));
-    add ("Octave Jumper", "PULSE", pulse (s1_8, 0.8f, 0.5f, 120, 0.55f));
+    // Full blur: four slices in ten jump an octave (the jumps follow blur).
+    add ("Octave Jumper", "PULSE", pulse (s1_8, 0.8f, 1, 120, 0.55f));
     add ("Backwards Slices", "PULSE", join ({ pulse (s1_8, 0.85f, 0.3f, 150, 0.55f), set (p::vimoReverse, 1) }));
     add ("Half Speed Slices", "PULSE", join ({ pulse (s1_8, 0.8f, 0.2f, 160, 0.55f), set (p::vimoSpeed, 0.5f) }));
     add ("Glitch Kit", "PULSE", join ({ pulse (s1_32, 0.7f, 0.8f, 50, 0.55f), color (LOFI, 0.6f, 0.5f, 0.5f) }));
@@ -91,8 +94,9 @@ void addPack2 (std::vector<FactoryPreset>& list)
     add ("Slapback", "SPACE", echo (0.45f, s1_32, 0.1f, 0.7f));
     add ("Ping Pong Eighths", "SPACE", join ({ echo (0.45f, s1_8, 0.5f, 0.6f), set (p::echoPingpong, 1) }));
     add ("Tape Echo Wobble", "SPACE", join ({ echo (0.45f, s1_8D, 0.55f, 0.5f), set (p::echoWow, 0.6f), age (0.3f, 0.2f, 0.15f, 0.2f, 0) }));
-    // Feedback just past unity: the repeats grow until the tape's saturation holds them.
-    add ("Runaway Echo", "SPACE", echo (0.5f, s1_4, 1.02f, 0.5f));
+    // Feedback past unity: the repeats grow until the tape's saturation holds them. The tape loses a
+    // little on every pass, so just past unity (1.02) would still fade; 1.1 keeps ringing.
+    add ("Runaway Echo", "SPACE", echo (0.5f, s1_4, 1.1f, 0.5f));
     add ("Cathedral", "SPACE", join ({ space (0.55f, 1, 12, 0.35f), set (p::spacePre, 60) }));
     add ("Small Room", "SPACE", join ({ space (0.35f, 0.25f, 0.7f, 0.5f), set (p::spacePre, 4) }));
     add ("Plate Shine", "SPACE", space (0.45f, 0.55f, 2.5f, 0.1f));
@@ -159,9 +163,12 @@ void addPack2 (std::vector<FactoryPreset>& list)
     add ("Reverse Guitar", "KEYS & GUITAR", join ({ repeat (bar1, 0.5f), set (p::vimoReverse, 1), space (0.35f, 0.75f, 4, 0.4f) }));
 
     // EXPERIMENTAL
-    add ("Black Hole", "EXPERIMENTAL", join ({ grain (800, 0.9f, 0.8f, 0.6f), set (p::vimoPitch, -12), set (p::vimoRegen, 0.8f),
+    // A dense cloud feeds far more back than one voice: above about 0.45 REGEN the hole fills up to a
+    // constant roar at the limiter; 0.4 keeps a dark drone hanging on after the playing stops.
+    add ("Black Hole", "EXPERIMENTAL", join ({ grain (800, 0.9f, 0.8f, 0.6f), set (p::vimoPitch, -12), set (p::vimoRegen, 0.4f),
                                                space (0.65f, 1, 20, 0.5f) }));
-    add ("Time Smear", "EXPERIMENTAL", join ({ grain (700, 0.85f, 0.6f, 0.6f), set (p::vimoSpeed, 0.1f), set (p::vimoRegen, 0.6f) }));
+    // REGEN above about 0.35 grows this cloud into a constant roar at the limiter.
+    add ("Time Smear", "EXPERIMENTAL", join ({ grain (700, 0.85f, 0.6f, 0.6f), set (p::vimoSpeed, 0.1f), set (p::vimoRegen, 0.3f) }));
     add ("Data Corruption", "EXPERIMENTAL", join ({ pulse (s1_32, 0.75f, 0.9f, 45, 0.6f), color (LOFI, 0.85f, 0.8f, 0.7f),
                                                     age (0, 0.2f, 0.3f, 0.2f, 0.5f) }));
     add ("Alien Radio", "EXPERIMENTAL", join ({ motion (FREQ_SHIFT, 0.62f, 0.55f, 0.6f), color (RING, 0.6f, 0.5f, 0.5f),
@@ -171,12 +178,14 @@ void addPack2 (std::vector<FactoryPreset>& list)
     add ("Planet Rings", "EXPERIMENTAL", join ({ grain (300, 0.7f, 0.4f, 0.55f), motion (RING, 0.35f, 0.3f, 0.5f), ramp (SINE, rBars4),
                                                  dip (3, 0.2f) }));
     add ("Robot Choir", "EXPERIMENTAL", join ({ grain (200, 0.75f, 0.2f, 0.55f), set (p::vimoPitch, -5), color (RING, 0.4f, 0.6f, 0.5f) }));
-    add ("Feedback Garden", "EXPERIMENTAL", join ({ grain (250, 0.65f, 0.55f, 0.55f), set (p::vimoRegen, 0.9f),
+    // REGEN and the echo's repeats together: 0.7 grows a long garden, 0.9 overgrows it to the limiter.
+    add ("Feedback Garden", "EXPERIMENTAL", join ({ grain (250, 0.65f, 0.55f, 0.55f), set (p::vimoRegen, 0.7f),
                                                     echo (0.35f, s1_4D, 0.65f, 0.45f) }));
     add ("Underwater", "EXPERIMENTAL", join ({ color (FILTER, 0.25f, 0.35f, 1), motion (CHORUS, 0.1f, 0.8f, 0.5f),
                                                age (0.4f, 0, 0.1f, 0.3f, 0), set (p::outputGain, 3) }));
-    // Random drops toward standstill, a new one every bar.
-    add ("Stop Start", "EXPERIMENTAL", join ({ repeat (s1_2, 0.55f), ramp (RANDOM, rBar1), dip (2, -0.75f) }));
+    // Random drops toward standstill, a new one every bar: the speed wanders between 1x and 0, never
+    // past it into reverse.
+    add ("Stop Start", "EXPERIMENTAL", join ({ repeat (s1_2, 0.55f), ramp (RANDOM, rBar1), dip (2, -0.25f) }));
     add ("Fractured", "EXPERIMENTAL", join ({ pulse (s1_16, 0.7f, 0.85f, 60, 0.6f), set (p::vimoReverse, 1), color (RING, 0.5f, 0.6f, 0.45f) }));
     add ("Static Storm", "EXPERIMENTAL", join ({ age (0.2f, 0.4f, 0.6f, 0.5f, 0.7f), color (LOFI, 0.9f, 0.85f, 0.7f), set (p::wetMix, 0.9f) }));
 

@@ -214,6 +214,22 @@ float energyNear (const juce::AudioBuffer<float>& b, int start, int length, doub
     return total > 0.0 ? (float) (near / total) : 0.0f;
 }
 
+float strongestHz (const juce::AudioBuffer<float>& b, int start, int length, double lowest, double highest)
+{
+    double binHz = 1.0;
+    const auto power = powerSpectrum (b, start, length, binHz);
+    double best = 0.0, bestHz = 0.0;
+    for (double f = lowest; f <= highest; f *= 1.01)
+    {
+        double e = 0.0;
+        for (auto k = (size_t) (f * 0.96 / binHz); k <= (size_t) (f * 1.04 / binHz) && k < power.size(); ++k)
+            e += power[k];
+        if (e > best)
+            best = e, bestHz = f;
+    }
+    return (float) bestHz;
+}
+
 float centroid (const juce::AudioBuffer<float>& b, int start, int length)
 {
     double binHz = 1.0;

@@ -43,6 +43,8 @@ std::vector<float> frameRmsDb (const juce::AudioBuffer<float>& b, int start, int
 juce::AudioBuffer<float> wetPart (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, float dryGain);
 // Fraction of the energy between 40 Hz and 12 kHz that lies within +-4 % of `frequency`.
 float energyNear (const juce::AudioBuffer<float>& b, int start, int length, double frequency);
+// The frequency between lowest and highest whose +-4 % band holds the most energy.
+float strongestHz (const juce::AudioBuffer<float>& b, int start, int length, double lowest, double highest);
 // Energy-weighted mean frequency between 40 Hz and 20 kHz.
 float centroid (const juce::AudioBuffer<float>& b, int start, int length);
 // Of the 10 ms frames within 40 dB of the loudest that change by more than 0.2 dB, the share that rise.
