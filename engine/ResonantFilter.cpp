@@ -25,6 +25,8 @@ void ResonantFilter::reset() noexcept
     first = {};
     second = {};
     logCutoff = -1.0f;
+    lastTarget = -1.0f;
+    tunedLog = -1.0f;
 }
 
 void ResonantFilter::setChunk (int newType, float cutoffHz, float resonance, float driveAmount, float octaves) noexcept
@@ -80,17 +82,27 @@ float ResonantFilter::shape (int channel, float x, float g) noexcept
 void ResonantFilter::process (float& left, float& right, float envelope, float amount) noexcept
 {
     // cutoff = 2^(env × octaves) × knob, held to 20..20000 Hz and tuned at most to 0.45 × rate
-    float target = std::exp2 (envelope * envOctaves) * cutoff;
+    float target = envOctaves != 0.0f ? std::exp2 (envelope * envOctaves) * cutoff : cutoff;
     target = std::clamp (finiteOr (target, 20.0f), 20.0f, 20000.0f);
 
-    const float logTarget = std::log2 (target);
+    // The logarithm and the tuning are only worked out again when they move.
+    if (target != lastTarget)
+    {
+        lastTarget = target;
+        logTarget = std::log2 (target);
+    }
+
     if (logCutoff < 0.0f)
         logCutoff = logTarget;
     else
         logCutoff += (logTarget - logCutoff) * cutoffGlide;
 
-    const double tuned = std::min ((double) std::exp2 (logCutoff), 0.45 * rate);
-    const float g = (float) std::tan (tuned * pi / rate);
+    if (logCutoff != tunedLog)
+    {
+        tunedLog = logCutoff;
+        const double tuned = std::min ((double) std::exp2 (logCutoff), 0.45 * rate);
+        tuning = (float) std::tan (tuned * pi / rate);
+    }
 
     const float plain[2] = { left, right };
     float out[2];
@@ -99,7 +111,7 @@ void ResonantFilter::process (float& left, float& right, float envelope, float a
     {
         const float x = plain[c];
         const float in = driven ? driveScale * std::tanh (drive * x) : x;
-        const float y = shape (c, in, g);
+        const float y = shape (c, in, tuning);
         out[c] = x + (y - x) * amount;
     }
 

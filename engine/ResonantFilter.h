@@ -48,6 +48,8 @@ private:
     double rate = 48000.0;
     float cutoffGlide = 0.0f;      // 2 ms one-pole in log2 of the cutoff
     float logCutoff = -1.0f;       // smoothed log2 cutoff, −1 = not set yet
+    float lastTarget = -1.0f, logTarget = 0.0f;   // the last cutoff target and its log2
+    float tunedLog = -1.0f, tuning = 0.0f;        // g = tan(π fc / rate), and the log2 cutoff it was made for
     Stage first, second;
 
     // Per-chunk settings.

@@ -18,6 +18,9 @@ double wrapUnit (double phase) noexcept { return phase - std::floor (phase); }
 void TapeAge::prepare (double sampleRate)
 {
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    secondsPerSample = 1.0 / rate;
+    driftFollow = (float) (1.0 / (0.3 * rate));     // drift glides over 300 ms
+    dropoutFollow = (float) (1.0 / (0.005 * rate)); // a dropout dips and recovers over 5 ms
     const auto length = (size_t) (0.02 * rate) + 8;   // 20 ms: deeper than the widest wow and flutter
     lineLeft.assign (length, 0.0f);
     lineRight.assign (length, 0.0f);
@@ -105,13 +108,15 @@ void TapeAge::bend (float& left, float& right, int written, juce::Random& random
         driftTarget = 2.0f * random.nextFloat() - 1.0f;
     }
 
-    drift += (driftTarget - drift) / (float) (0.3 * rate);
-    wowPhase = wrapUnit (wowPhase + (0.45 + 0.3 * drift) / rate);
-    flutterPhase = wrapUnit (flutterPhase + 7.3 / rate);
+    drift += (driftTarget - drift) * driftFollow;
+    wowPhase = wrapUnit (wowPhase + (0.45 + 0.3 * drift) * secondsPerSample);
+    flutterPhase = wrapUnit (flutterPhase + 7.3 * secondsPerSample);
 
+    // The shapes only steer a delay of a few hundred samples: single precision sines are plenty.
     const int size = (int) lineLeft.size();
-    const double flutterShape = 0.5 + 0.35 * std::sin (twoPi * flutterPhase) + 0.15 * std::sin (11.498229112138644 * flutterPhase);
-    const double wowShape = 0.5 + 0.5 * std::sin (twoPi * wowPhase);
+    const auto fp = (float) flutterPhase;
+    const double flutterShape = 0.5f + 0.35f * std::sin (6.2831853f * fp) + 0.15f * std::sin (11.498229f * fp);
+    const double wowShape = 0.5f + 0.5f * std::sin (6.2831853f * (float) wowPhase);
     double delay = flutterAmount * 0.0007 * rate * flutterShape + wowAmount * 0.0045 * rate * wowShape;
     delay = std::clamp (delay, 0.0, (double) (size - 4));
 
@@ -177,7 +182,7 @@ void TapeAge::drop (float& left, float& right, juce::Random& random) noexcept
         dropoutTarget = 1.0f;
     }
 
-    dropoutGain += (dropoutTarget - dropoutGain) / (float) (0.005 * rate);
+    dropoutGain += (dropoutTarget - dropoutGain) * dropoutFollow;
     left *= dropoutGain;
     right *= dropoutGain;
 }

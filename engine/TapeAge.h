@@ -36,6 +36,8 @@ private:
     void drop (float& left, float& right, juce::Random& random) noexcept;
 
     double rate = 48000.0;
+    double secondsPerSample = 1.0 / 48000.0;
+    float driftFollow = 0.0f, dropoutFollow = 0.0f;
 
     // Wow and flutter.
     std::vector<float> lineLeft, lineRight;

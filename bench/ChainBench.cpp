@@ -1,0 +1,184 @@
+// The whole chain at its heaviest: GRAIN with every grain sounding, a driven resonant LP 24, COLOR ECHO
+// and MOTION SPACE slots, all of AGE, a BUCKET echo, a SHIMMER reverb, FX ONLY and the looper
+// overdubbing a fifth up. HeavyChainThroughput reports seconds of audio per CPU second at 48 kHz
+// (audio_seconds; the target is at least 20). HeavyChainWorstChunk renders 60 s at 96 kHz over a full
+// 32-second loop, starting an overdub 10 s in, and reports the slowest chunk in this thread's CPU time
+// as a fraction of the chunk's real-time length (worst_fraction; the target is under 0.25), the
+// slowest in the second after the overdub start, and the slowest in wall time, which on a busy
+// machine includes time the scheduler gave away.
+#include "engine/ZembEngine.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <ctime>
+#include <numeric>
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Engine = vimo::zemb::ZembEngine;
+constexpr int chunk = 32;
+
+const std::vector<std::pair<int, float>> heavySettings {
+    { 0, 2.0f }, { 5, 1000.0f }, { 7, 1.0f }, { 6, 0.7f },                          // GRAIN, 1 s grains, density 1
+    { 172, 1.0f }, { 174, 0.8f }, { 175, 0.5f },                                    // LP 24, resonant, driven
+    { 12, 12.0f }, { 15, 1.0f }, { 16, 13.0f }, { 19, 1.0f },                       // COLOR ECHO, MOTION SPACE
+    { 20, 0.5f }, { 21, 0.5f }, { 22, 0.5f }, { 23, 0.5f }, { 24, 0.5f },          // all of AGE
+    { 25, 0.8f }, { 27, 1.1f }, { 193, 2.0f },                                      // BUCKET echo
+    { 31, 0.8f }, { 33, 10.0f }, { 194, 4.0f },                                     // SHIMMER reverb
+    { 37, 1.0f },                                                                   // FX ONLY
+    { 163, 0.0f }, { 165, 7.0f },                                                   // free loop, a fifth up
+};
+
+// This thread's CPU time: a chunk's own cost, without the time the scheduler gave to other programs.
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+struct HeavyRig
+{
+    explicit HeavyRig (double rate) : engine (std::make_unique<Engine>()), samplesPerBeat (0.5 * rate)
+    {
+        engine->prepare (rate, 512);
+        for (const auto& [index, value] : heavySettings)
+            engine->blockValues[(size_t) index] = value;
+
+        // the slots' own echo and reverb are made on the message thread before audio needs them
+        engine->color.ensureTimeEffects (12);
+        engine->motion.ensureTimeEffects (13);
+
+        juce::Random random (5);
+        for (auto* channel : { &noiseLeft, &noiseRight })
+        {
+            channel->resize ((size_t) rate);
+            for (auto& s : *channel)
+                s = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
+        }
+    }
+
+    // One chunk of the noise, in place of the input.
+    void renderChunk()
+    {
+        const auto size = noiseLeft.size();
+        for (int i = 0; i < chunk; ++i)
+        {
+            left[i] = noiseLeft[position];
+            right[i] = noiseRight[position];
+            position = position + 1 < size ? position + 1 : 0;
+        }
+
+        engine->processChunk (left, right, chunk, transport, inPeak, outPeak);
+        transport.ppqPosition += chunk / samplesPerBeat;
+    }
+
+    void render (double seconds)
+    {
+        const auto chunks = (long) (seconds * engine->sampleRate / chunk);
+        for (long c = 0; c < chunks; ++c)
+            renderChunk();
+    }
+
+    std::unique_ptr<Engine> engine;
+    double samplesPerBeat;
+    Engine::Transport transport { 120.0, 0.0, true, true };
+    std::vector<float> noiseLeft, noiseRight;
+    size_t position = 0;
+    float left[chunk] {}, right[chunk] {};
+    float inPeak = 0.0f, outPeak = 0.0f;
+};
+
+void HeavyChainThroughput (benchmark::State& state)
+{
+    HeavyRig rig (48000.0);
+
+    // a second of loop, then the overdub runs through the whole measurement
+    rig.engine->loopRequests.fetch_or (Engine::press);
+    rig.render (1.0);
+    rig.engine->loopRequests.fetch_or (Engine::press);
+    rig.render (0.1);
+    rig.engine->loopRequests.fetch_or (Engine::press);
+    rig.render (1.0);
+
+    constexpr int chunksPerIteration = 150;   // 100 ms
+    for (auto _ : state)
+    {
+        for (int c = 0; c < chunksPerIteration; ++c)
+            rig.renderChunk();
+        benchmark::DoNotOptimize (rig.outPeak);
+    }
+
+    state.counters["audio_seconds"] = benchmark::Counter ((double) state.iterations() * chunksPerIteration * chunk / 48000.0,
+                                                          benchmark::Counter::kIsRate);
+}
+
+void HeavyChainWorstChunk (benchmark::State& state)
+{
+    constexpr double rate = 96000.0;
+    const double chunkSeconds = chunk / rate;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        HeavyRig rig (rate);
+
+        // a full 32-second loop: the recording closes itself at capacity
+        rig.engine->loopRequests.fetch_or (Engine::press);
+        rig.render (32.5);
+        state.ResumeTiming();
+
+        const auto chunks = (long) (60.0 * rate / chunk);
+        std::vector<double> cpuTimes;
+        cpuTimes.reserve ((size_t) chunks);
+        const long overdubAt = (long) (10.0 * rate / chunk);
+        double worst = 0.0, worstWall = 0.0, worstAroundOverdub = 0.0;
+
+        for (long c = 0; c < chunks; ++c)
+        {
+            if (c == overdubAt)
+                rig.engine->loopRequests.fetch_or (Engine::press);
+
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadCpuSeconds();
+            rig.renderChunk();
+            const double cpuTook = threadCpuSeconds() - cpuStart;
+            const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+            worst = std::max (worst, cpuTook);
+            cpuTimes.push_back (cpuTook);
+            worstWall = std::max (worstWall, took);
+            if (c >= overdubAt && c < overdubAt + (long) (rate / chunk))
+                worstAroundOverdub = std::max (worstAroundOverdub, cpuTook);
+        }
+
+        benchmark::DoNotOptimize (rig.outPeak);
+        state.counters["worst_fraction"] = worst / chunkSeconds;
+        state.counters["worst_us"] = worst * 1.0e6;
+        state.counters["worst_wall_fraction"] = worstWall / chunkSeconds;
+
+        // On a shared or virtual machine single chunks are now and then stretched by the host; the
+        // high percentiles show what the chain itself needs.
+        auto percentile = [&] (double p)
+        {
+            const auto k = (size_t) (p * (double) (cpuTimes.size() - 1));
+            std::nth_element (cpuTimes.begin(), cpuTimes.begin() + (long) k, cpuTimes.end());
+            return cpuTimes[k] / chunkSeconds;
+        };
+        state.counters["mean_fraction"] = std::accumulate (cpuTimes.begin(), cpuTimes.end(), 0.0) / (double) cpuTimes.size() / chunkSeconds;
+        state.counters["p999_fraction"] = percentile (0.999);
+        state.counters["p9999_fraction"] = percentile (0.9999);
+        state.counters["overdub_second_worst_fraction"] = worstAroundOverdub / chunkSeconds;
+        state.counters["looper_state"] = rig.engine->looper.getState();
+    }
+}
+} // namespace
+
+BENCHMARK (HeavyChainThroughput)->MinTime (2.0);
+BENCHMARK (HeavyChainWorstChunk)->Iterations (1)->Unit (benchmark::kSecond);
