@@ -93,13 +93,15 @@ TEST (FactoryPresetRenders, EveryPresetSoundsFiniteUnderTheCeilingAndUnlikeAnyOt
     // The limiter's ceiling: 0.7 + 0.19 tanh(...) stays below 0.89, just under -1 dBFS (0.8913).
     const float ceiling = juce::Decibels::decibelsToGain (-1.0f);
 
-    // The input's last second sits near -24 dBFS RMS. A preset counts as sounding when its last
-    // second is above -50 dBFS: below the dry signal by more than any mix, filter or gate of the
-    // list takes away, yet far above a chain that has stopped passing anything (the input's faint
-    // noise floor alone is -55 dBFS, an empty chain gives nothing at all).
+    // The input's last second sits near -20 dBFS RMS. A preset counts as sounding when its last
+    // second is above -50 dBFS: 30 dB under the input, more than any mix, filter or gate of the list
+    // takes away (the quietest, a band-pass wah ducked between hits, stays near -28 dBFS), yet far
+    // above a chain that has stopped passing anything (the input's faint noise floor alone is
+    // -55 dBFS, an empty chain gives nothing at all). None of the presets that wait for something
+    // (a loop recorded on request, a MIDI-triggered sweep) goes silent meanwhile: each passes the input.
     const float floor = juce::Decibels::decibelsToGain (-50.0f);
     const int lastSecond = input.getNumSamples() - (int) listenRate;
-    EXPECT_GT (measure::rms (input, lastSecond, (int) listenRate), juce::Decibels::decibelsToGain (-30.0f));
+    EXPECT_GT (measure::rms (input, lastSecond, (int) listenRate), juce::Decibels::decibelsToGain (-24.0f));
 
     std::vector<Fingerprint> prints;
     for (size_t i = 0; i < outputs.size(); ++i)
