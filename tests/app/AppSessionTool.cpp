@@ -4,7 +4,7 @@
 // jack_session.sh runs the app and JACK around it.
 //
 //   app_session prepare <work dir> <settings file> preset|loop
-//   app_session compare <work dir>
+//   app_session compare <work dir>          (exit 3: no start of the app reproduces the recording)
 //   app_session check-saved <work dir> <settings file> sigint|close
 //   app_session render <work dir> <first block frame> <first heard frame> <out.f32>   (for diagnosis)
 //
@@ -30,11 +30,13 @@ constexpr double sampleRate = 48000.0;   // the test server's rate
 constexpr int period = 256;              // the test server's period: the app's block size
 constexpr double signalSeconds = 14.0;   // covers the app's start-up and leaves seconds to compare
 constexpr double minComparedSeconds = 4.0;
-constexpr int maxStartCandidates = 64;   // periods of muted input the search allows (0.34 s)
+constexpr int maxStartCandidates = 256;  // the first blocks the search tries (1.4 s of periods)
 
 // The device set-up the wrapper restores: JACK, fed by the probe's source client and heard by its sink.
 constexpr const char* sourceClient = "vimo-e2e-source";
 constexpr const char* sinkClient = "vimo-e2e-sink";
+
+constexpr int noStartReproduces = 3;   // compare's exit code when the run cannot be lined up at all
 
 int fail (const juce::String& text)
 {
@@ -262,10 +264,11 @@ int compare (const juce::String& dir)
                  makeReference (state)->presetName.toRawUTF8(), sampleRate, period);
 
     // The wrapper starts with its input muted and unmutes only once its message thread has passed on
-    // the stored "shouldMuteInput" of 0 (a value listener, called asynchronously), so the app's first
-    // blocks may run on silence. The sink hears nothing before the app's first block, and the first
-    // sound comes either from that block (a loop plays at once) or from the period in which the app
-    // first hears the source (a preset that is silent on silence). Both are whole periods.
+    // the stored "shouldMuteInput" of 0 (a value listener, called asynchronously, after the window and
+    // editor are built: from a few periods to a second or more on a busy machine), so the app's first
+    // blocks run on silence. The sink hears nothing before the app's first block; the first sound comes
+    // from that block when the state sounds on silence (a loop plays at once), else from the period in
+    // which the app first hears the source. All of these are whole periods.
     int firstSound = -1;
     for (int i = 0; i < frames && firstSound < 0; ++i)
         if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
@@ -276,25 +279,47 @@ int compare (const juce::String& dir)
     const int soundPeriod = firstSound / period;
     std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
                  firstSound, firstSound / sampleRate, soundPeriod, firstSound % period);
-    if (frames - firstSound < minComparedSeconds * sampleRate)
-        return fail (juce::String ("the app started too late: only ") + juce::String ((frames - firstSound) / sampleRate, 2)
-                     + " s of the signal are left to compare");
 
-    // Candidates as (first block, first heard period): heard from the first sound after some silent
-    // blocks, or sounding from the first block and heard some periods later.
-    std::vector<std::pair<int, int>> candidates;
-    for (int k = soundPeriod; k >= 0 && k > soundPeriod - maxStartCandidates; --k)
-        candidates.emplace_back (k, soundPeriod);
-    for (int u = soundPeriod + 1; u < soundPeriod + maxStartCandidates; ++u)
-        candidates.emplace_back (soundPeriod, u);
+    // Does the first sound come from silence? Then the app's first block was that period, and the
+    // recording follows a render on silence until the period in which the app first heard the source.
+    int heardPeriod = soundPeriod;
+    {
+        const auto onSilence = renderFrom (state, *signal, firstSound - firstSound % period, frames, frames - soundPeriod * period);
+        const auto d = differ (onSilence, *recorded, soundPeriod * period, frames - soundPeriod * period);
+        if (d.mismatches == 0)
+            return fail ("the app never heard the source: its output is the offline render of silence throughout");
+        heardPeriod = soundPeriod + d.firstFrame / period;
+    }
 
-    // Screen each candidate on one second, then compare the whole rest bit for bit.
-    const int screen = (int) sampleRate;
-    for (const auto& [firstBlock, heardPeriod] : candidates)
+    std::vector<std::pair<int, int>> candidates;   // (first block, first heard period)
+    if (heardPeriod > soundPeriod)
+    {
+        // Sounding on silence: the first block is the first sound; the source was heard at the first
+        // difference from the render on silence, or a little before when it took a while to show.
+        for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxStartCandidates; --u)
+            candidates.emplace_back (soundPeriod, u);
+    }
+    else
+    {
+        // Silent on silence: the source was heard at the first sound; the first block came some silent
+        // periods before it, most likely soon after the device opened, so search from the start.
+        for (int k = 0; k <= soundPeriod && k < maxStartCandidates; ++k)
+            candidates.emplace_back (k, soundPeriod);
+    }
+
+    // Screen each candidate up to a quarter second past its first heard period, then compare the whole
+    // rest bit for bit.
+    const int screenAfterHeard = (int) (0.25 * sampleRate);
+    for (const auto& [firstBlock, heard] : candidates)
     {
         const int start = firstBlock * period;
-        const int heardFrom = heardPeriod * period;
+        const int heardFrom = heard * period;
         const int compared = frames - start;
+        if (frames - heardFrom < minComparedSeconds * sampleRate)
+            return fail (juce::String ("the app heard the source too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
+                         + " s of the signal are left to compare");
+
+        const int screen = heardFrom - start + screenAfterHeard;
         const auto screened = renderFrom (state, *signal, start, heardFrom, screen);
         if (differ (screened, *recorded, start, screen).mismatches != 0)
             continue;
@@ -302,8 +327,9 @@ int compare (const juce::String& dir)
         const auto expected = renderFrom (state, *signal, start, heardFrom, compared);
         const auto whole = differ (expected, *recorded, start, compared);
         std::printf ("app_session: the app's first block ran at period %d (signal frame %d); its input stayed muted for %d "
-                     "periods, heard from period %d; compared %d frames (%.2f s) x 2 channels\n",
-                     firstBlock, start, heardPeriod - firstBlock, heardPeriod, compared, compared / sampleRate);
+                     "periods (%.3f s), heard from period %d; compared %d frames (%.2f s) x 2 channels\n",
+                     firstBlock, start, heard - firstBlock, (heard - firstBlock) * period / sampleRate, heard, compared,
+                     compared / sampleRate);
         if (whole.mismatches != 0)
             return fail (juce::String (whole.mismatches) + " samples differ from the offline render, largest "
                          + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
@@ -314,11 +340,12 @@ int compare (const juce::String& dir)
     }
 
     const int start = soundPeriod * period;
-    const auto fromFirstSound = differ (renderFrom (state, *signal, start, start, screen), *recorded, start, screen);
-    return fail ("no first block and unmuting within " + juce::String (maxStartCandidates) + " periods of the first sound "
-                 "make the offline render match the app's output; started and heard at the first sound, "
-                 + juce::String (fromFirstSound.mismatches) + " samples of the first second differ, largest "
-                 + juce::String (fromFirstSound.largest) + ", first at frame " + juce::String (fromFirstSound.firstFrame));
+    const auto fromFirstSound = differ (renderFrom (state, *signal, start, heardPeriod * period, frames - start), *recorded, start, frames - start);
+    fail ("no first block and unmuting among " + juce::String ((int) candidates.size()) + " candidates make the offline "
+                 "render match the app's output; started at the first sound and heard from period " + juce::String (heardPeriod)
+                 + ", " + juce::String (fromFirstSound.mismatches) + " samples differ, largest " + juce::String (fromFirstSound.largest)
+                 + ", first at frame " + juce::String (fromFirstSound.firstFrame));
+    return noStartReproduces;
 }
 
 // For looking into a failure: the offline render for a given first block and first heard frame.

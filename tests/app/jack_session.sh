@@ -11,18 +11,21 @@
 # no window manager; close_window sends WM_DELETE_WINDOW), and the wrapper stores the state anew.
 # Needs a display (the test runs under xvfb-run). Starts its own JACK server with the dummy backend
 # under a name of its own, and stops everything it started by process id.
+#
+# On a very busy machine JUCE's JACK device may restart after the app has already run blocks that
+# reached no output (it reads its active channels right after connecting, before the server has applied
+# the connections, and corrects them later from the message thread); those blocks move the engine's
+# random generator, so no start reproduces the recording. The session is then run again on a fresh
+# server and app, at most three times in all and only while the first minute lasts; any other
+# difference fails at once.
 set -u
 case_name=$1 quit=$2 app=$3 probe=$4 session=$5 closer=$6 jackd=$7
 
 rate=48000
 period=256
-server="vimo-e2e-$$"
-work=$(mktemp -d)
-home="$work/home"
-settings="$home/.config/VIMO TAMBRELO.settings"
-mkdir -p "$home"
+top=$(mktemp -d)
+server= work= home= settings=
 
-export JACK_DEFAULT_SERVER=$server
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 
@@ -48,7 +51,8 @@ stop_pid() {
     return 1
 }
 
-cleanup() {
+# Stops what the current attempt started and clears what its server left behind.
+stop_session() {
     stop_pid "$app_pid" KILL 20
     stop_pid "$closer_pid" TERM 20 || stop_pid "$closer_pid" KILL 20
     stop_pid "$probe_pid" TERM 30 || stop_pid "$probe_pid" KILL 20
@@ -63,7 +67,12 @@ cleanup() {
             rm -f /dev/shm/jack-"$(id -u)"-* /dev/shm/jack-shm-registry 2>/dev/null
         fi
     fi
-    if [ -n "${VIMO_E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+    app_pid= closer_pid= probe_pid= jackd_pid=
+}
+
+cleanup() {
+    stop_session
+    if [ -n "${VIMO_E2E_KEEP:-}" ]; then echo "kept $top"; else rm -rf "$top"; fi
 }
 trap cleanup EXIT
 
@@ -75,79 +84,112 @@ show_logs() {
 
 fail() {
     echo "FAILED: $*"
+    exit 1
+}
+
+fail_session() {
+    echo "FAILED: $*"
     show_logs
     exit 1
 }
 
-[ -n "${DISPLAY:-}" ] || fail "no display: run the tests under xvfb-run (scripts/test.sh does)"
+# One run of the app on a fresh server in work folder $1: 0 when it held, 3 when no start reproduces
+# the recording; any other failure ends the test.
+run_session() {
+    work=$1
+    server="vimo-e2e-$$-$(basename "$work")"
+    export JACK_DEFAULT_SERVER=$server
+    home="$work/home"
+    settings="$home/.config/VIMO TAMBRELO.settings"
+    mkdir -p "$home"
 
-# The server: dummy backend, 48 kHz, 256-frame periods, no realtime scheduling, synchronous mode
-# (each period ends only when the whole graph has run, so source -> app -> sink lands in one period),
-# and a generous client timeout so a busy machine delays periods instead of dropping the app.
-"$jackd" -n "$server" -r -S -t 5000 -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
+    # The server: dummy backend, 48 kHz, 256-frame periods, no realtime scheduling, synchronous mode
+    # (each period ends only when the whole graph has run, so source -> app -> sink lands in one period),
+    # and a generous client timeout so a busy machine delays periods instead of dropping the app.
+    "$jackd" -n "$server" -r -S -t 5000 -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
 
-HOME="$home" "$session" prepare "$work" "$settings" "$case_name" || fail "could not prepare the session"
+    HOME="$home" "$session" prepare "$work" "$settings" "$case_name" || fail_session "could not prepare the session"
 
-# The probe's clients must exist before the app starts: the wrapper opens the devices it names.
-for attempt in $(seq 50); do
-    alive "$jackd_pid" || fail "jackd exited"
-    "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 90 >"$work/probe.log" 2>&1 &
-    probe_pid=$!
-    for _ in $(seq 20); do
-        [ -s "$work/ready" ] && break 2
-        alive "$probe_pid" || break
+    # The probe's clients must exist before the app starts: the wrapper opens the devices it names.
+    for try in $(seq 50); do
+        alive "$jackd_pid" || fail_session "jackd exited"
+        "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 90 >"$work/probe.log" 2>&1 &
+        probe_pid=$!
+        for _ in $(seq 20); do
+            [ -s "$work/ready" ] && break 2
+            alive "$probe_pid" || break
+            sleep 0.1
+        done
+        wait "$probe_pid" 2>/dev/null
+        probe_pid=
+        sleep 0.2
+    done
+    [ -s "$work/ready" ] || fail_session "the probe could not reach the JACK server"
+    read -r server_rate server_period <"$work/ready"
+    [ "$server_rate $server_period" = "$rate $period" ] || fail_session "the server runs at $server_rate Hz, $server_period frames"
+
+    if [ "$quit" = close ]; then
+        "$closer" "VIMO TAMBRELO" "$work/closer-ready" "$work/close" 120 >"$work/closer.log" 2>&1 &
+        closer_pid=$!
+        for _ in $(seq 50); do [ -s "$work/closer-ready" ] && break; sleep 0.1; done
+        [ -s "$work/closer-ready" ] || fail_session "close_window did not reach the display"
+    fi
+
+    HOME="$home" "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+
+    # The probe finishes its recording once the whole signal has come back through the app.
+    for _ in $(seq 900); do
+        [ -f "$work/recording.f32" ] && break
+        alive "$app_pid" || fail_session "the app exited while playing"
+        alive "$probe_pid" || fail_session "the probe stopped before its recording was complete"
         sleep 0.1
     done
-    wait "$probe_pid" 2>/dev/null
-    probe_pid=
+    [ -f "$work/recording.f32" ] || fail_session "no recording within 90 seconds"
     sleep 0.2
+    cat "$work/probe.log"
+
+    # Quit while the device still runs; the wrapper writes its settings file on the way out.
+    alive "$app_pid" || fail_session "the app exited before it was told to quit"
+    if [ "$quit" = close ]; then
+        touch "$work/close"
+        stop_pid "$closer_pid" NONE 50 && [ "$last_status" = 0 ] || fail_session "the app's window could not be asked to close"
+        closer_pid=
+        stop_pid "$app_pid" NONE 100 || fail_session "the app did not quit within 10 seconds of its window being closed"
+    else
+        stop_pid "$app_pid" INT 100 || fail_session "the app did not quit within 10 seconds of SIGINT"
+    fi
+    app_status=$last_status
+    app_pid=
+    stop_pid "$probe_pid" TERM 30 || fail_session "the probe did not stop"
+    probe_status=$last_status
+    probe_pid=
+    [ "$probe_status" = 0 ] || fail_session "the probe's recording was incomplete"
+
+    "$session" compare "$work"
+    compared=$?
+    [ $compared = 3 ] && return 3
+    result=0
+    [ $compared = 0 ] || result=1
+    HOME="$home" "$session" check-saved "$work" "$settings" "$quit" || result=1
+    [ "$app_status" = 0 ] || { echo "the app exited with status $app_status"; result=1; }
+    [ $result = 0 ] || fail_session "the app's session did not hold"
+    return 0
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no display: run the tests under xvfb-run (scripts/test.sh does)"
+
+started=$SECONDS
+for attempt in 1 2 3; do
+    run_session "$top/$attempt"
+    outcome=$?
+    stop_session
+    if [ $outcome = 0 ]; then
+        echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
+        exit 0
+    fi
+    [ $(( SECONDS - started )) -lt 60 ] || break
+    echo "attempt $attempt: no start reproduces the recording (blocks the app ran before its device restarted?); again"
 done
-[ -s "$work/ready" ] || fail "the probe could not reach the JACK server"
-read -r server_rate server_period <"$work/ready"
-[ "$server_rate $server_period" = "$rate $period" ] || fail "the server runs at $server_rate Hz, $server_period frames"
-
-if [ "$quit" = close ]; then
-    "$closer" "VIMO TAMBRELO" "$work/closer-ready" "$work/close" 120 >"$work/closer.log" 2>&1 &
-    closer_pid=$!
-    for _ in $(seq 50); do [ -s "$work/closer-ready" ] && break; sleep 0.1; done
-    [ -s "$work/closer-ready" ] || fail "close_window did not reach the display"
-fi
-
-HOME="$home" "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-# The probe finishes its recording once the whole signal has come back through the app.
-for _ in $(seq 900); do
-    [ -f "$work/recording.f32" ] && break
-    alive "$app_pid" || fail "the app exited while playing"
-    alive "$probe_pid" || fail "the probe stopped before its recording was complete"
-    sleep 0.1
-done
-[ -f "$work/recording.f32" ] || fail "no recording within 90 seconds"
-sleep 0.2
-cat "$work/probe.log"
-
-# Quit while the device still runs; the wrapper writes its settings file on the way out.
-alive "$app_pid" || fail "the app exited before it was told to quit"
-if [ "$quit" = close ]; then
-    touch "$work/close"
-    stop_pid "$closer_pid" NONE 50 && [ "$last_status" = 0 ] || fail "the app's window could not be asked to close"
-    closer_pid=
-    stop_pid "$app_pid" NONE 100 || fail "the app did not quit within 10 seconds of its window being closed"
-else
-    stop_pid "$app_pid" INT 100 || fail "the app did not quit within 10 seconds of SIGINT"
-fi
-app_status=$last_status
-app_pid=
-stop_pid "$probe_pid" TERM 30 || fail "the probe did not stop"
-probe_status=$last_status
-probe_pid=
-[ "$probe_status" = 0 ] || fail "the probe's recording was incomplete"
-
-result=0
-"$session" compare "$work" || result=1
-HOME="$home" "$session" check-saved "$work" "$settings" "$quit" || result=1
-[ "$app_status" = 0 ] || { echo "the app exited with status $app_status"; result=1; }
-[ $result = 0 ] || fail "the app's session did not hold"
-echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
+fail "no start reproduces the app's recording in $attempt attempts"
