@@ -1,12 +1,15 @@
 // Closes a top-level window the way a window manager does when the user clicks its close box: a
-// WM_DELETE_WINDOW message to every window whose title is exactly the one given. The test display runs
-// no window manager, and JUCE looks up the window-manager atoms only if they already exist when the
-// app starts, so this helper interns them first, says so through the ready file, stays connected
-// (an X server may reset when its last client leaves) and closes the window once the go file appears.
+// WM_DELETE_WINDOW message to the windows with exactly the given title that belong to one process
+// (_NET_WM_PID), so other apps on a shared test display are left alone. The test display runs no
+// window manager, and JUCE looks up the window-manager atoms only if they already exist when the app
+// starts, so this helper interns them first, says so through the ready file, stays connected (an X
+// server may reset when its last client leaves) and closes the window once the go file appears,
+// holding the process id.
 //
 // Usage: close_window <title> <ready file> <go file> <timeout seconds>
-// Exit 0 when at least one window was asked to close, 1 when none had the title or time ran out.
+// Exit 0 when at least one window was asked to close, 1 when none matched or time ran out.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -18,6 +21,22 @@
 
 namespace
 {
+long windowPid (Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                            &type, &format, &items, &after, &data) == Success
+        && data != nullptr && format == 32 && items == 1)
+        pid = (long) *reinterpret_cast<unsigned long*> (data);
+    if (data != nullptr)
+        XFree (data);
+    return pid;
+}
+
 bool hasTitle (Display* display, Window window, const char* title)
 {
     XTextProperty property {};
@@ -28,10 +47,10 @@ bool hasTitle (Display* display, Window window, const char* title)
     return same;
 }
 
-int askToClose (Display* display, Window window, const char* title, Atom protocols, Atom deleteWindow)
+int askToClose (Display* display, Window window, const char* title, long pid, Atom protocols, Atom deleteWindow)
 {
     int asked = 0;
-    if (hasTitle (display, window, title))
+    if (hasTitle (display, window, title) && windowPid (display, window) == pid)
     {
         XEvent event {};
         event.xclient.type = ClientMessage;
@@ -49,14 +68,19 @@ int askToClose (Display* display, Window window, const char* title, Atom protoco
     if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
     {
         for (unsigned i = 0; i < count; ++i)
-            asked += askToClose (display, children[i], title, protocols, deleteWindow);
+            asked += askToClose (display, children[i], title, pid, protocols, deleteWindow);
         if (children != nullptr)
             XFree (children);
     }
     return asked;
 }
 
-bool exists (const char* path) { return std::ifstream (path).good(); }
+long readPid (const char* path)
+{
+    long pid = -1;
+    std::ifstream in (path);
+    return (in >> pid) ? pid : -1;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -78,13 +102,14 @@ int main (int argc, char** argv)
     std::ofstream (argv[2]) << "ready\n";
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (std::atoi (argv[4]));
-    while (! exists (argv[3]) && std::chrono::steady_clock::now() < deadline)
+    long pid = -1;
+    while ((pid = readPid (argv[3])) <= 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
 
-    const int asked = exists (argv[3]) ? askToClose (display, DefaultRootWindow (display), argv[1], protocols, deleteWindow) : 0;
+    const int asked = pid > 0 ? askToClose (display, DefaultRootWindow (display), argv[1], pid, protocols, deleteWindow) : 0;
     XSync (display, False);
     XCloseDisplay (display);
     if (asked == 0)
-        std::fprintf (stderr, "close_window: no window titled \"%s\" was asked to close\n", argv[1]);
+        std::fprintf (stderr, "close_window: no window titled \"%s\" of process %ld was asked to close\n", argv[1], pid);
     return asked > 0 ? 0 : 1;
 }

@@ -153,7 +153,7 @@ run_session() {
     # Quit while the device still runs; the wrapper writes its settings file on the way out.
     alive "$app_pid" || fail_session "the app exited before it was told to quit"
     if [ "$quit" = close ]; then
-        touch "$work/close"
+        echo "$app_pid" >"$work/close.part" && mv "$work/close.part" "$work/close"
         stop_pid "$closer_pid" NONE 50 && [ "$last_status" = 0 ] || fail_session "the app's window could not be asked to close"
         closer_pid=
         stop_pid "$app_pid" NONE 100 || fail_session "the app did not quit within 10 seconds of its window being closed"
