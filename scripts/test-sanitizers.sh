@@ -11,6 +11,8 @@ which=${1:-all}
 jobs=${VIMO_JOBS:-$(( $(nproc) > 4 ? 4 : $(nproc) ))}
 
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+# Debug builds embed the build folder; hashing it would miss the cache in every fresh clone.
+export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
 launcher=()
 if command -v ccache >/dev/null; then
