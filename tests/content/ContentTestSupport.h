@@ -37,8 +37,9 @@ class TempFolder
 {
 public:
     TempFolder()
+        // A unique name: tests run in parallel processes, and "the next free name" races between them.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("vimo-content-test", "", false))
+                      .getChildFile ("vimo-content-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

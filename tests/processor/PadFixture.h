@@ -128,7 +128,7 @@ struct PadRig
     juce::ValueTree pad() { return processor.apvts.state.getChildWithName ("PAD"); }
 
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("pad-test", "", false) };
+                            .getChildFile ("pad-test-" + juce::Uuid().toString()) };
     PadTestProcessor processor;
     GestureLog gestures;
     std::unique_ptr<vimo::pad::Engine> engine;

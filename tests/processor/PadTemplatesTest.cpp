@@ -23,7 +23,7 @@ struct ScratchFolder
 {
     ~ScratchFolder() { folder.deleteRecursively(); }
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("pad-templates-test", "", false) };
+                            .getChildFile ("pad-templates-test-" + juce::Uuid().toString()) };
     juce::File file = folder.getChildFile ("Pad Templates.xml");
 };
 
