@@ -126,7 +126,10 @@ void VimoZembProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (const auto position = head->getPosition())
         {
             bpm = position->getBpm().orFallback (120.0);
-            if (const auto ppq = position->getPpqPosition())
+            // A host's garbage must not reach the beat clocks: no tempo means 120, no position none.
+            if (! std::isfinite (bpm))
+                bpm = 120.0;
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
             {
                 beat = *ppq;
                 beatKnown = true;

@@ -304,3 +304,22 @@ TEST (AudioPathBand, PreparingJoinsTheBandAndTheTimerFollowsTheChosenSource)
     EXPECT_NE (b.engine.bandSource.load(), oldStore);
     EXPECT_FALSE (b.retired.empty());
 }
+
+TEST_F (AudioPath, AbsurdHostTempos)
+{
+    struct Case { double bpm; double readout; };
+    const Case cases[] = { { 0.0, 20.0 }, { -90.0, 20.0 }, { std::nan (""), 120.0 }, { 10000.0, 400.0 },
+                           { std::numeric_limits<double>::infinity(), 120.0 } };
+    for (const auto& c : cases)
+    {
+        RenderOptions options;
+        options.prepare = false;
+        options.transport.bpm = c.bpm;
+        options.transport.playing = true;
+        const auto out = vimo::test::renderOffline (processor, vimo::test::makeNoise (4800), options);
+        EXPECT_DOUBLE_EQ (processor.engine.readouts.tempo.load(), c.readout) << c.bpm;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i))) << c.bpm;
+        EXPECT_TRUE (std::isfinite (processor.padEngine->hostBeat.load())) << c.bpm;
+    }
+}
