@@ -107,9 +107,5 @@ bool VimoZembProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
            && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
 }
 
-
-void VimoZembProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VimoZembProcessor::setStateInformation (const void*, int) {}
-
 // The wrapper's entry point: one processor per instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VimoZembProcessor(); }

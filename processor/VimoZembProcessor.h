@@ -5,8 +5,10 @@
 #include "engine/MemoryStore.h"
 #include "engine/ZembEngine.h"
 #include "engine/ZembParams.h"
+#include "processor/LoopCodec.h"
 #include "processor/MidiMap.h"
 #include "processor/PadEngine.h"
+#include "processor/StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,6 +67,11 @@ public:
     // they were let go; each is released once it is more than retireMs old.
     std::vector<std::pair<std::shared_ptr<const vimo::zemb::MemoryStore>, juce::uint32>> retired;
 
+    // A recorded loop waiting to go back into the looper: kept aside by a prepare, or read from a
+    // loaded state before the first prepare (StateBlock.cpp).
+    using KeptLoop = vimo::zemb::StoredLoop;
+    std::unique_ptr<KeptLoop> keptLoop;
+
     bool prepared = false;
     std::unique_ptr<vimo::MidiMap> midiMap;
 
@@ -89,6 +96,13 @@ public:
     juce::String rollDips();
     juce::String rollSteps();
     bool hasPreRoll() const { return preRollValues.has_value(); }
+
+    // The saved state (StateBlock.cpp): the parameter part with presetName, version and mixLaw;
+    // prepareToPlay's keeping of the loop aside, and the hand-over of a kept loop to the looper
+    // (resampled when the rate changed).
+    juce::ValueTree makeStateTree();
+    void keepLoopAside();
+    void giveBackLoop();
 
     // MIDI: what a control target is called, and the message-thread half of MIDI learn, program
     // changes and actions, run every 100 ms.

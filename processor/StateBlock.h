@@ -1,0 +1,22 @@
+// Saved states from outside: the upgrade of states written under the older dry/wet law, and the
+// reading of a state block's XML behind checks that keep a crafted block from exhausting the stack
+// or the memory of the XML parser. Message thread only.
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+// The tree upgraded to mix law 2 when it was stored under law 1 or none (wet_mix and dip16_depth
+// were twice what they are now); a shared tree is copied first, never changed. Without undo.
+juce::ValueTree withMixLaw (juce::ValueTree tree);
+
+namespace vimo::zemb::stateblock
+{
+constexpr int maxXmlDepth = 32;   // a state nests three deep; JUCE's parser recurses per level
+
+// The element of a block in JUCE's binary wrapping ("VC2!", 32-bit little-endian text count, text),
+// read as AudioProcessor::getXmlFromBinary reads it; null when the block is not one, the text is not
+// XML, or it nests deeper than maxXmlDepth or carries a document type (whose entities JUCE expands).
+std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
+} // namespace vimo::zemb::stateblock
