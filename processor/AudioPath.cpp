@@ -30,12 +30,15 @@ void VimoZembProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const int subBlock = std::max (samplesPerBlock, 32);
 
-    // (the recorded loop is kept aside here, before the engine is rebuilt)
+    // The recorded loop survives the new engine: kept aside here, given back once it stands.
+    keepLoopAside();
     letGoOfSource();
     engine.prepare (sampleRate, subBlock);
     joinBand();
     refreshSource();
     prepared = true;
+
+    giveBackLoop();
     setLatencySamples (0);
 }
 
