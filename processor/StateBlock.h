@@ -16,7 +16,8 @@ namespace vimo::zemb::stateblock
 constexpr int maxXmlDepth = 32;   // a state nests three deep; JUCE's parser recurses per level
 
 // The element of a block in JUCE's binary wrapping ("VC2!", 32-bit little-endian text count, text),
-// read as AudioProcessor::getXmlFromBinary reads it; null when the block is not one, the text is not
-// XML, or it nests deeper than maxXmlDepth or carries a document type (whose entities JUCE expands).
+// read as AudioProcessor::getXmlFromBinary reads it, but only when the text is valid UTF-8 and plain
+// well-formed XML of the kind JUCE writes, nesting no deeper than maxXmlDepth: JUCE's parser
+// overruns, recurses without bound or loops on some malformed texts. Null otherwise.
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 } // namespace vimo::zemb::stateblock

@@ -233,6 +233,20 @@ TEST (StateBlock, IsJucesBinaryXmlWithTheSongsPartsInOrder)
     EXPECT_EQ (band.getPropertyName (0).toString(), "id");
 }
 
+TEST (StateBlock, NamesWithMarkupQuotesAndAccentsComeBackAsTheyWere)
+{
+    const auto name = juce::String::fromUTF8 ("Fj\xc3\xb6rd <\"dub\"> & 'tape'\r\n\t#1;");
+    VimoZembProcessor first;
+    first.presetName = name;
+    first.bandName = name;
+    first.userNamed = true;
+
+    VimoZembProcessor second;
+    load (second, stateOf (first));
+    EXPECT_EQ (second.presetName, name);
+    EXPECT_EQ (second.bandName, name);
+}
+
 TEST (StateBlock, AStateSavedBeforeAnyPrepareLoadsIntoAnotherInstance)
 {
     VimoZembProcessor first;
@@ -671,8 +685,18 @@ const std::vector<CraftedBlock>& craftedBlocks()
         { "wrong magic", Expect::nothingChanges, [] (auto& good, auto&) { auto b = good; static_cast<char*> (b.getData())[0] = 'X'; return b; } },
         { "zero count", Expect::nothingChanges, [] (auto& good, auto&) { auto b = good; std::memset (static_cast<char*> (b.getData()) + 4, 0, 4); return b; } },
         { "negative count", Expect::nothingChanges, [] (auto& good, auto&) { auto b = good; std::memset (static_cast<char*> (b.getData()) + 4, 0xff, 4); return b; } },
-        { "truncated", Expect::loadsSafely, [] (auto& good, auto&) { return juce::MemoryBlock (good.getData(), good.getSize() / 2); } },
+        { "truncated", Expect::nothingChanges, [] (auto& good, auto&) { return juce::MemoryBlock (good.getData(), good.getSize() / 2); } },
         { "cut inside a character", Expect::nothingChanges, [] (auto&, auto&) { return rawBlock ("VC2!", 3, "<\xf0\x9f"); } },
+        { "malformed character before the end", Expect::nothingChanges, [] (auto&, auto&) { return rawBlock ("VC2!", 13, "<OTHER>ab\xf0</"); } },
+        { "processing instruction between tags", Expect::nothingChanges, [] (auto&, auto&) {
+              const juce::String t ("<?xml version=\"1.0\"?><VIMO_ZEMB> <?x y?>text</VIMO_ZEMB>");
+              return rawBlock ("VC2!", (std::uint32_t) t.getNumBytesAsUTF8(), t); } },
+        { "attribute without a value hiding a tag", Expect::nothingChanges, [] (auto&, auto&) {
+              const juce::String t ("<?xml version=\"1.0\"?><VIMO_ZEMB><BAND id=\"\" x <?x?>text</VIMO_ZEMB>");
+              return rawBlock ("VC2!", (std::uint32_t) t.getNumBytesAsUTF8(), t); } },
+        { "entity running past its quote", Expect::nothingChanges, [] (auto&, auto&) {
+              const juce::String t ("<?xml version=\"1.0\"?><VIMO_ZEMB presetName=\"&x\"><A><A><A>;\"/></VIMO_ZEMB>");
+              return rawBlock ("VC2!", (std::uint32_t) t.getNumBytesAsUTF8(), t); } },
         { "count past the end", Expect::loadsSafely, [] (auto& good, auto&) { auto b = good; std::memset (static_cast<char*> (b.getData()) + 4, 0x7f, 4); static_cast<std::uint8_t*> (b.getData())[7] = 0x7f; return b; } },
         { "not XML", Expect::nothingChanges, [] (auto&, auto&) { return rawBlock ("VC2!", 11, "hello there"); } },
         { "nested a hundred thousand deep", Expect::nothingChanges, [] (auto&, auto&) { const auto t = nested (100000); return rawBlock ("VC2!", (std::uint32_t) t.getNumBytesAsUTF8(), t); } },
