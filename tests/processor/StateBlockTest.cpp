@@ -270,7 +270,6 @@ TEST (StateBlock, AFullStateRoundTripsWithItsLoopAtTheSameRate)
     a.midiMap->links[(size_t) vimo::MidiMap::slotOf (2, 7)] = 174;
     a.midiChannel = 4;
     a.presetName = "MY SONG";
-    a.joinBand();   // the instance whose state is copied is still in the band under its id
     recordLoop (a, 48000.0, 1.0);
     const auto recorded = loopOf (a);
     ASSERT_TRUE (recorded.present) << "the take should have closed into a loop";
