@@ -670,10 +670,7 @@ juce::MemoryBlock withWetMix (const juce::ValueTree& goodTree, const juce::Strin
 
 juce::String nested (int depth)
 {
-    juce::String text ("<?xml version=\"1.0\"?>");
-    for (int i = 0; i < depth; ++i)
-        text << "<A>";
-    return text;
+    return "<?xml version=\"1.0\"?>" + juce::String::repeatedString ("<A>", depth);
 }
 
 const std::vector<CraftedBlock>& craftedBlocks()
