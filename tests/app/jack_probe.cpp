@@ -9,7 +9,7 @@
 //   ready file     created once both clients are active, so the app can be started and find them
 // The source starts the signal at the first period in which both its ports are connected; the
 // sink records until the signal's last frame has come back. Frames the app never answered (before
-// its first period) read as zero. Once complete, the recording appears under its name (written
+// its first period) read as zero. "<recording>.started" appears once the source has started; once complete, the recording appears under its name (written
 // aside, then renamed) and the clients stay connected, playing silence, until SIGTERM or SIGINT, so
 // the app can be quit while its device still runs. Summary on stdout; exit 0 when the recording was
 // complete within the timeout.
@@ -107,6 +107,9 @@ int sinkProcess (jack_nframes_t n, void* arg)
     return 0;
 }
 
+// Appears once the source has started the signal, that is once the app has connected to it.
+std::string recordingPathStarted (const char* recordingPath) { return std::string (recordingPath) + ".started"; }
+
 int countXrun (void* arg)
 {
     static_cast<Probe*> (arg)->xruns.fetch_add (1);
@@ -185,8 +188,13 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, requestStop);
     std::signal (SIGINT, requestStop);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (std::atoi (argv[4]));
+    bool announced = false;
     while (p.recorded.load() < p.frames && ! stopRequested && std::chrono::steady_clock::now() < deadline)
+    {
+        if (! announced && p.startFrame.load() != notStarted)
+            announced = (bool) (std::ofstream (recordingPathStarted (argv[2])) << "started\n");
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
 
     const std::string recordingPath = argv[2];
     {

@@ -15,9 +15,9 @@
 # On a very busy machine JUCE's JACK device may restart after the app has already run blocks that
 # reached no output (it reads its active channels right after connecting, before the server has applied
 # the connections, and corrects them later from the message thread); those blocks move the engine's
-# random generator, so no start reproduces the recording. The session is then run again on a fresh
-# server and app, at most three times in all and only while the first minute lasts; any other
-# difference fails at once.
+# random generator, so no start reproduces the recording; and a starved server may refuse the app's
+# client. The session is then run again on a fresh server and app, at most three times in all and
+# only while the first minute lasts; any other difference fails at once.
 set -u
 case_name=$1 quit=$2 app=$3 probe=$4 session=$5 closer=$6 jackd=$7
 
@@ -93,8 +93,8 @@ fail_session() {
     exit 1
 }
 
-# One run of the app on a fresh server in work folder $1: 0 when it held, 3 when no start reproduces
-# the recording; any other failure ends the test.
+# One run of the app on a fresh server in work folder $1: 0 when it held, 3 when the app could not
+# reach the server or no start reproduces the recording; any other failure ends the test.
 run_session() {
     work=$1
     server="vimo-e2e-$$-$(basename "$work")"
@@ -138,6 +138,19 @@ run_session() {
 
     HOME="$home" "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
+
+    # The app connects to the probe's clients when it opens its device. A server starved by a busy
+    # machine may refuse the app's client; the app then runs without audio: try again.
+    for _ in $(seq 300); do
+        [ -f "$work/recording.f32.started" ] && break
+        alive "$app_pid" || fail_session "the app exited while starting"
+        sleep 0.1
+    done
+    if [ ! -f "$work/recording.f32.started" ]; then
+        echo "the app did not connect to the probe within 30 seconds:"
+        grep -v XRun "$work/app.log" | tail -n 3
+        return 3
+    fi
 
     # The probe finishes its recording once the whole signal has come back through the app.
     for _ in $(seq 900); do
@@ -190,6 +203,6 @@ for attempt in 1 2 3; do
         exit 0
     fi
     [ $(( SECONDS - started )) -lt 60 ] || break
-    echo "attempt $attempt: no start reproduces the recording (blocks the app ran before its device restarted?); again"
+    echo "attempt $attempt did not run through (see above); again on a fresh server"
 done
-fail "no start reproduces the app's recording in $attempt attempts"
+fail "the app's session could not be run through in $attempt attempts"
