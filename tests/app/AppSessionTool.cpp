@@ -30,7 +30,8 @@ constexpr double sampleRate = 48000.0;   // the test server's rate
 constexpr int period = 256;              // the test server's period: the app's block size
 constexpr double signalSeconds = 14.0;   // covers the app's start-up and leaves seconds to compare
 constexpr double minComparedSeconds = 4.0;
-constexpr int maxStartCandidates = 256;  // the first blocks the search tries (1.4 s of periods)
+constexpr int maxFirstBlocks = 24;       // first blocks tried for a state silent on silence (each renders from it)
+constexpr int maxHeardPeriods = 64;      // first heard periods tried for a state that sounds on silence
 
 // The device set-up the wrapper restores: JACK, fed by the probe's source client and heard by its sink.
 constexpr const char* sourceClient = "vimo-e2e-source";
@@ -296,14 +297,15 @@ int compare (const juce::String& dir)
     {
         // Sounding on silence: the first block is the first sound; the source was heard at the first
         // difference from the render on silence, or a little before when it took a while to show.
-        for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxStartCandidates; --u)
+        for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
             candidates.emplace_back (soundPeriod, u);
     }
     else
     {
         // Silent on silence: the source was heard at the first sound; the first block came some silent
-        // periods before it, most likely soon after the device opened, so search from the start.
-        for (int k = 0; k <= soundPeriod && k < maxStartCandidates; ++k)
+        // periods before it, within a few periods of the device opening (0 to 4 seen), so search from
+        // the start; a later first block means blocks ran unseen before a device restart (see below).
+        for (int k = 0; k <= soundPeriod && k < maxFirstBlocks; ++k)
             candidates.emplace_back (k, soundPeriod);
     }
 
