@@ -2,6 +2,8 @@
 // and number the text declares.
 #include "processor/LoopCodec.h"
 
+#include "engine/JuceCompat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -87,12 +89,12 @@ void writeFlac (const StoredLoop& loop, juce::MemoryBlock& out)
     if (buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
         return;
 
-    auto stream = std::make_unique<juce::MemoryOutputStream> (out, false);
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::MemoryOutputStream> (out, false);
     juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), loop.rate, 2, 16, {}, 0));
+    const auto writer = vimo::compat::createWriterFor (
+        flac, stream, vimo::compat::AudioFormatWriterOptions().withSampleRate (loop.rate).withNumChannels (2).withBitsPerSample (16));
     if (writer == nullptr)
         return;
-    stream.release();   // the writer owns it now
 
     const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0) };
     writer->writeFromFloatArrays (channels, 2, buffer.getNumSamples());
