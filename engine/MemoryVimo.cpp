@@ -22,7 +22,6 @@ constexpr int reachIndex = 167;
 constexpr int barsAgoIndex = 168;
 constexpr int songBarIndex = 169;
 
-constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double nearestToNow = 8.0;             // never read closer than 8 samples behind the writer
 constexpr double shortestSlice = 64.0;           // a slice shorter than this plays as 64 samples
 
@@ -154,16 +153,26 @@ void MemoryVimo::startGrain (double position, double rate, int length, float pan
     g.gainRight = std::min (1.0f + pan, 1.0f);
     g.pulse = pulse;
     g.active = true;
+
+    if (! pulse)
+        g.window.start (g.length);
 }
 
 MemoryVimo::Frame MemoryVimo::readStore (const MemoryStore& store, double p)
 {
     const int capacity = store.capacity;
     const int i = std::clamp ((int) (p >= 0.0 && p < (double) capacity ? p : 0.0), 0, capacity - 1);
-    const int before = i == 0 ? capacity - 1 : i - 1;
-    const int next = i + 1 == capacity ? 0 : i + 1;
-    const int afterNext = next + 1 == capacity ? 0 : next + 1;
     const float t = (float) (p - (double) i);
+
+    // The four neighbours; only reads at the ring's ends need their indices wrapped.
+    int before = i - 1, next = i + 1, afterNext = i + 2;
+
+    if (i == 0 || afterNext >= capacity)
+    {
+        before = i == 0 ? capacity - 1 : i - 1;
+        next = i + 1 == capacity ? 0 : i + 1;
+        afterNext = next + 1 == capacity ? 0 : next + 1;
+    }
 
     // Catmull-Rom through the four neighbours.
     auto cubic = [t] (float ym1, float y0, float y1, float y2)
@@ -173,12 +182,14 @@ MemoryVimo::Frame MemoryVimo::readStore (const MemoryStore& store, double p)
                                 + t * (1.5f * (y0 - y1) + 0.5f * (y2 - ym1))));
     };
 
+    // The scale is a power of two, so interpolating the raw 16-bit values and scaling once gives
+    // the same bits as scaling each sample first.
     const float scale = MemoryStore::toFloat;
     Frame f;
-    f.left = cubic ((float) store.readLeft (before) * scale, (float) store.readLeft (i) * scale,
-                    (float) store.readLeft (next) * scale, (float) store.readLeft (afterNext) * scale);
-    f.right = cubic ((float) store.readRight (before) * scale, (float) store.readRight (i) * scale,
-                     (float) store.readRight (next) * scale, (float) store.readRight (afterNext) * scale);
+    f.left = scale * cubic ((float) store.readLeft (before), (float) store.readLeft (i),
+                            (float) store.readLeft (next), (float) store.readLeft (afterNext));
+    f.right = scale * cubic ((float) store.readRight (before), (float) store.readRight (i),
+                             (float) store.readRight (next), (float) store.readRight (afterNext));
     return f;
 }
 
@@ -370,12 +381,15 @@ MemoryVimo::Frame MemoryVimo::renderSample (const MemoryStore& store, std::int64
                 continue;
 
             const double env = g.pulse ? std::min ((double) std::min (g.length - g.age, g.age) / edgeSamples, 1.0)
-                                       : 0.5 - 0.5 * std::cos (twoPi * g.age / g.length);
+                                       : g.window.value();   // 0.5 - 0.5 cos(2 pi age / length)
             const auto frame = readStore (store, g.position);
             sumLeft += frame.left * env * g.gainLeft;
             sumRight += frame.right * env * g.gainRight;
 
             g.position = wrap (g.position + g.rate, capacity);
+
+            if (! g.pulse)
+                g.window.advance();
 
             if (++g.age >= g.length)
                 g.active = false;

@@ -5,6 +5,7 @@
 // and settings always give the same output.
 #pragma once
 
+#include "engine/HannWindow.h"
 #include "engine/MemoryStore.h"
 #include "engine/ZembParams.h"
 
@@ -27,6 +28,7 @@ struct Grain
     float gainRight = 0.0f;
     bool pulse = false;     // a PULSE slice with 3 ms edges; false = a Hann-windowed grain
     bool active = false;
+    HannWindow window;      // a grain's envelope, stepped with its age
 };
 
 class MemoryVimo
