@@ -641,13 +641,21 @@ bool InsertFx::processSpace (float& l, float& r, float a, float b)
     if (slotReverb == nullptr)
         return false;
 
+    // Worked out again only when B moves: once its glide settles, a sample costs no exp or sqrt.
+    if (b != spaceKnobB)
+    {
+        spaceKnobB = b;
+        spaceDecay = 0.3f * powerOf (log66_7, b);    // 0.3..20 s
+        spaceLevel = 1.0f / std::sqrt (1.0f + spaceDecay / 4.0f);    // long tails come in quieter
+    }
+
     SpaceReverb::Params params;
     params.size = a;
-    params.decay = 0.3f * powerOf (log66_7, b);    // 0.3..20 s
+    params.decay = spaceDecay;
     params.damping = 0.4f;
     params.preDelay = std::clamp (spacePreMs, 0.0f, 250.0f);
     params.freeze = false;
-    params.level = 1.0f / std::sqrt (1.0f + params.decay / 4.0f);    // long tails come in quieter
+    params.level = spaceLevel;
     params.mode = SpaceReverb::hall;
 
     const float inL = l, inR = r;

@@ -128,6 +128,11 @@ private:
     float shiftFeedback[2] = {};
     double shiftPhase = 0.0;
 
+    // SPACE's decay and level for the knob B they were worked out for (-1: none yet)
+    float spaceKnobB = -1.0f;
+    float spaceDecay = 0.3f;
+    float spaceLevel = 1.0f;
+
     // ECHO, SPACE: owned here, read by the audio thread only through the atomics.
     std::unique_ptr<TapeEcho> echoOwner;
     std::unique_ptr<SpaceReverb> reverbOwner;

@@ -44,6 +44,9 @@ inline float softClip (float x)
 // Fraction of a non-negative phase (truncation is floor here, and needs no library call).
 inline double fractionOf (double x) { return x - static_cast<double> (static_cast<long long> (x)); }
 
+// The LFO's per-sample step, Hz / rate.
+double lfoStepFor (bool isCloud, double rate) { return (isCloud ? 0.17 : 0.31) / rate; }
+
 // Linear read of a circular buffer at the non-negative position p.
 inline float readLinear (const float* buffer, int length, double p)
 {
@@ -82,6 +85,21 @@ void SpaceReverb::prepare (double newSampleRate, int)
     shimmerBuffer.assign (static_cast<size_t> (static_cast<int> (0.1 * rate) + 8), 0.0f);
     settledSizeFactor = -1.0; // the settled line values belong to the old rate
 
+    sizeCoeff = static_cast<float> (1.0 - std::exp (-4.0 * juce::MathConstants<double>::pi / rate)); // 2 Hz
+    const auto onePole = [rate] (double hz) { return static_cast<float> (1.0 - std::exp (-twoPi * hz / rate)); };
+    shimmerLowCoeff = onePole (300.0);
+    springLowCoeff = onePole (4200.0);
+    springBandCoeff = onePole (180.0);
+
+    // The step is a tiny angle (a few millionths of a turn), where short series are exact in double.
+    const auto stepSine = [] (double x) { return x < 1.0e-3 ? x * (1.0 - x * x / 6.0 * (1.0 - x * x / 20.0)) : std::sin (x); };
+    const auto stepCosine = [] (double x) { return x < 1.0e-3 ? 1.0 - x * x / 2.0 * (1.0 - x * x / 12.0) : std::cos (x); };
+    for (const bool isCloud : { false, true })
+    {
+        const double stepA = twoPi * lfoStepFor (isCloud, rate), stepB = 1.53 * twoPi * lfoStepFor (isCloud, rate);
+        lfoTurns[isCloud ? 1 : 0] = { stepCosine (stepA), stepSine (stepA), stepCosine (stepB), stepSine (stepB) };
+    }
+
     reset();
 }
 
@@ -100,6 +118,7 @@ void SpaceReverb::reset()
     lineLow.fill (0.0f);
 
     lfoPhase = 0.0;
+    lfoCarried = false;
 
     springState.fill (0.0f);
     springLow = springBand = 0.0f;
@@ -148,7 +167,6 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const double rate = sampleRate;
     const bool freezing = params.freeze;
     const float targetSize = clampSetting (params.size, 0.0f, 1.0f);
-    const auto sizeCoeff = static_cast<float> (1.0 - std::exp (-4.0 * juce::MathConstants<double>::pi / rate)); // 2 Hz
     const double decayTime = clampSetting (static_cast<double> (params.decay), 0.2, static_cast<double> (shape.longestDecay));
     const float dampingAmount = std::clamp (clampSetting (params.damping, 0.0f, 1.0f) * shape.dampingScale, 0.0f, 1.0f);
     const float loopLowCoeff = freezing ? 1.0f : 1.0f - 0.85f * dampingAmount;
@@ -157,14 +175,12 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const int preLength = static_cast<int> (preBuffer.size());
     const int preDelay = std::clamp (static_cast<int> (clampSetting (params.preDelay, 0.0f, 250.0f) * rate / 1000.0),
                                      0, preLength - 2);
-    const double lfoStep = (isCloud ? 0.17 : 0.31) / rate;
+    const double lfoStep = lfoStepFor (isCloud, rate);
     const double depth = shape.modulationDepth;
     const double shimmerPeriod = 0.045 * rate; // 45 ms grains
     const int shimmerLength = static_cast<int> (shimmerBuffer.size());
-    const auto onePole = [rate] (double hz) { return static_cast<float> (1.0 - std::exp (-twoPi * hz / rate)); };
-    const float shimmerLowCoeff = isShimmer ? onePole (300.0) : 0.0f;
-    const float springLowCoeff = isSpring ? onePole (4200.0) : 0.0f;
-    const float springBandCoeff = isSpring ? onePole (180.0) : 0.0f;
+    const float shimmerLowPole = shimmerLowCoeff, springLowPole = springLowCoeff, springBandPole = springBandCoeff;
+    const float sizeGlide = sizeCoeff;
 
     // Each line loses 60 dB in decayTime seconds.
     const double gainPerSample = -3.0 * ln10 / (rate * decayTime);
@@ -248,24 +264,18 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
                           : static_cast<float> (std::exp (gainPerSample * length));
     };
 
-    // The two modulation sines advance by a fixed angle per sample: rotate them within the call and
-    // evaluate them afresh at its start and whenever the phase wraps.
-    // The step is a tiny angle (a few millionths of a turn), where short series are exact in double.
-    const auto stepSine = [] (double x) { return x < 1.0e-3 ? x * (1.0 - x * x / 6.0 * (1.0 - x * x / 20.0)) : std::sin (x); };
-    const auto stepCosine = [] (double x) { return x < 1.0e-3 ? 1.0 - x * x / 2.0 * (1.0 - x * x / 12.0) : std::cos (x); };
-    const double stepA = twoPi * lfoStep, stepB = 1.53 * twoPi * lfoStep;
-    const double cosStepA = stepCosine (stepA), sinStepA = stepSine (stepA);
-    const double cosStepB = stepCosine (stepB), sinStepB = stepSine (stepB);
+    // The two modulation sines advance by a fixed angle per sample: rotate them from call to call and
+    // evaluate them afresh after a reset and whenever the phase wraps.
+    const LfoTurn& turn = lfoTurns[isCloud ? 1 : 0];
+    const double cosStepA = turn.cosA, sinStepA = turn.sinA;
+    const double cosStepB = turn.cosB, sinStepB = turn.sinB;
     double sinA = 0.0, cosA = 1.0, sinB = 0.0, cosB = 1.0;
     const auto evaluateSines = [&] (double phase)
     {
         sinA = std::sin (twoPi * phase);
         sinB = std::sin (1.53 * twoPi * phase + 1.1);
-        if (count > 1)
-        {
-            cosA = std::cos (twoPi * phase);
-            cosB = std::cos (1.53 * twoPi * phase + 1.1);
-        }
+        cosA = std::cos (twoPi * phase);
+        cosB = std::cos (1.53 * twoPi * phase + 1.1);
     };
 
     float* pre = preBuffer.data();
@@ -276,16 +286,29 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     float feed = shimmerFeed, shimLow = shimmerLow, shimHigh = shimmerHigh;
     float sprLow = springLow, sprBand = springBand;
     float springIn[numSpringStages], springOut[numSpringStages];
-    for (int k = 0; k < numSpringStages; ++k)
+    if (isSpring)
     {
-        springIn[k] = springState[(size_t) (2 * k)];
-        springOut[k] = springState[(size_t) (2 * k + 1)];
+        for (int k = 0; k < numSpringStages; ++k)
+        {
+            springIn[k] = springState[(size_t) (2 * k)];
+            springOut[k] = springState[(size_t) (2 * k + 1)];
+        }
     }
-    evaluateSines (lfo);
+    if (lfoCarried)
+    {
+        sinA = carriedSinA;
+        cosA = carriedCosA;
+        sinB = carriedSinB;
+        cosB = carriedCosB;
+    }
+    else
+    {
+        evaluateSines (lfo);
+    }
 
     for (int i = 0; i < count; ++i)
     {
-        sizeNow += sizeCoeff * (targetSize - sizeNow);
+        sizeNow += sizeGlide * (targetSize - sizeNow);
         const double s = std::min (shape.sizeBase + shape.sizeScale * sizeNow, 2.2);
 
         const float xL = inL != nullptr ? finiteOrSilence (inL[i]) : 0.0f;
@@ -320,7 +343,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             if (++shimmerW == shimmerLength)
                 shimmerW = 0;
             shimmerPh = fractionOf (shimmerPh + 1.0 / shimmerPeriod);
-            shimLow += shimmerLowCoeff * (u - shimLow);
+            shimLow += shimmerLowPole * (u - shimLow);
             shimHigh = u - shimLow;
             z += softClip (2.0f * shimHigh);
         }
@@ -353,7 +376,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             lfo = fractionOf (lfo);
             evaluateSines (lfo);
         }
-        else if (i + 1 < count)
+        else
         {
             const double nextSinA = sinA * cosStepA + cosA * sinStepA;
             cosA = cosA * cosStepA - sinA * sinStepA;
@@ -413,8 +436,8 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         if (isSpring)
         {
             // The spring's common part is band-limited to 180..4200 Hz; the sides pass at half.
-            sprLow += springLowCoeff * (mid - sprLow);
-            sprBand += springBandCoeff * (sprLow - sprBand);
+            sprLow += springLowPole * (mid - sprLow);
+            sprBand += springBandPole * (sprLow - sprBand);
             const float band = 1.4f * (sprLow - sprBand);
             const float side = 0.5f * (left - right);
             left = band + 0.5f * side;
@@ -442,11 +465,19 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     }
     for (int d = 0; d < numDiffusers; ++d)
         diffuserPos[(size_t) d] = diffuserAt[d];
-    for (int k = 0; k < numSpringStages; ++k)
+    if (isSpring)
     {
-        springState[(size_t) (2 * k)] = springIn[k];
-        springState[(size_t) (2 * k + 1)] = springOut[k];
+        for (int k = 0; k < numSpringStages; ++k)
+        {
+            springState[(size_t) (2 * k)] = springIn[k];
+            springState[(size_t) (2 * k + 1)] = springOut[k];
+        }
     }
+    lfoCarried = true;
+    carriedSinA = sinA;
+    carriedCosA = cosA;
+    carriedSinB = sinB;
+    carriedCosB = cosB;
     settledSizeFactor = settledS;
     for (int j = 0; j < numLines; ++j)
         settled[(size_t) j] = { settledExponent[j], settledGain[j], settledBack[j], settledFraction[j] };

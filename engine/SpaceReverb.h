@@ -77,6 +77,21 @@ private:
 
     int mode = hall;
 
+    // Per-rate coefficients, fixed in prepare(): the size glide, the one-poles of SHIMMER and SPRING,
+    // and the angles the two modulation sines turn by each sample (index 1 for CLOUD's slower LFO).
+    float sizeCoeff = 0.0f;
+    float shimmerLowCoeff = 0.0f, springLowCoeff = 0.0f, springBandCoeff = 0.0f;
+    struct LfoTurn
+    {
+        double cosA = 1.0, sinA = 0.0, cosB = 1.0, sinB = 0.0;
+    };
+    std::array<LfoTurn, 2> lfoTurns {};
+
+    // The modulation sines as the last call left them, for the phase it left; carried on instead of
+    // evaluated afresh, so a call of one sample, as an effect slot makes, pays no sin or cos.
+    bool lfoCarried = false;
+    double carriedSinA = 0.0, carriedCosA = 1.0, carriedSinB = 0.0, carriedCosB = 1.0;
+
     // Derived, not state: the unmodulated lines' reads and gains for the size factor, decay and
     // FREEZE they were settled for (a size factor of -1: none yet).
     struct SettledLine

@@ -60,15 +60,10 @@ struct SineTracker
 {
     double sine = 0.0, cosine = 1.0, stepSine = 0.0, stepCosine = 1.0;
 
-    void start (double phase, double step, bool rotates)
+    void start (double phase)
     {
         sine = std::sin (twoPi * phase);
         cosine = std::cos (twoPi * phase);
-        if (rotates)
-        {
-            stepSine = std::sin (twoPi * step);
-            stepCosine = std::cos (twoPi * step);
-        }
     }
 
     void advance (double newPhase, bool wrapped)
@@ -89,6 +84,7 @@ struct SineTracker
 void TapeEcho::prepare (double newSampleRate, int)
 {
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    settledMode = -1; // the coefficients belong to the old rate
 
     // Four seconds of line, plus room for the interpolator's neighbours.
     const auto n = static_cast<size_t> (static_cast<int> (4.0 * sampleRate) + 16);
@@ -111,6 +107,30 @@ void TapeEcho::clearState()
     wowPhase = flutterPhase = 0.0;
     lowL = lowR = highL = highR = low2L = low2R = 0.0f;
     reversePhase = 0.0;
+    wobbleCarried = false;
+}
+
+void TapeEcho::settleCoefficients (int mode, float lowCutoff)
+{
+    settledMode = mode;
+    settledLowCutoff = lowCutoff;
+    const bool isDigital = mode == digital;
+    const bool isBucket = mode == bucket;
+
+    // 10 ms glide for DIGITAL, 120 ms for the others: a new time bends the pitch rather than jumping.
+    settledGlide = 1.0 - std::exp (-1.0 / ((isDigital ? 0.01 : 0.12) * sampleRate));
+
+    const double highCutoff = isDigital ? 30.0 : (isBucket ? 140.0 : 90.0);
+    settledLowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * lowCutoff / sampleRate));
+    settledHighCoeff = static_cast<float> (1.0 - std::exp (-twoPi * highCutoff / sampleRate));
+
+    // The wobble sines turn by these angles each sample.
+    const double wowStep = (isBucket ? 0.9 : 0.55) / sampleRate;
+    const double flutterStep = 6.3 / sampleRate;
+    wowStepSine = std::sin (twoPi * wowStep);
+    wowStepCosine = std::cos (twoPi * wowStep);
+    flutterStepSine = std::sin (twoPi * flutterStep);
+    flutterStepCosine = std::cos (twoPi * flutterStep);
 }
 
 void TapeEcho::process (const float* inL, const float* inR, float* outL, float* outR, int count,
@@ -140,17 +160,15 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
     if (smoothedDelay <= 0.0)
         smoothedDelay = target;
 
-    // 10 ms glide for DIGITAL, 120 ms for the others: a new time bends the pitch rather than jumping.
-    const double glide = 1.0 - std::exp (-1.0 / ((isDigital ? 0.01 : 0.12) * sampleRate));
-
     // BUCKET is darker: its tone tops out at 3 kHz before the common 200..16000 Hz range.
     float lowCutoff = clampSetting (params.tone, 0.0f, 1.0e30f);
     if (isBucket)
         lowCutoff = std::min (lowCutoff, 3000.0f);
     lowCutoff = std::clamp (lowCutoff, 200.0f, 16000.0f);
-    const double highCutoff = isDigital ? 30.0 : (isBucket ? 140.0 : 90.0);
-    const auto lowCoeff = static_cast<float> (1.0 - std::exp (-twoPi * lowCutoff / sampleRate));
-    const auto highCoeff = static_cast<float> (1.0 - std::exp (-twoPi * highCutoff / sampleRate));
+    if (mode != settledMode || lowCutoff != settledLowCutoff)
+        settleCoefficients (mode, lowCutoff);
+    const double glide = settledGlide;
+    const float lowCoeff = settledLowCoeff, highCoeff = settledHighCoeff;
 
     const float f = clampSetting (params.feedback, 0.0f, 1.3f);
     const bool hardLimit = isDigital && f <= 1.0f;
@@ -179,8 +197,22 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
     SineTracker wowSine, flutterSine;
     if (wobbles)
     {
-        wowSine.start (wowPh, wowStep, count > 1);
-        flutterSine.start (flutterPh, flutterStep, count > 1);
+        wowSine.stepSine = wowStepSine;
+        wowSine.stepCosine = wowStepCosine;
+        flutterSine.stepSine = flutterStepSine;
+        flutterSine.stepCosine = flutterStepCosine;
+        if (wobbleCarried)
+        {
+            wowSine.sine = carriedWowSine;
+            wowSine.cosine = carriedWowCosine;
+            flutterSine.sine = carriedFlutterSine;
+            flutterSine.cosine = carriedFlutterCosine;
+        }
+        else
+        {
+            wowSine.start (wowPh);
+            flutterSine.start (flutterPh);
+        }
     }
 
     for (int j = 0; j < count; ++j)
@@ -265,7 +297,7 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         const bool wowWrapped = wowPh >= 1.0, flutterWrapped = flutterPh >= 1.0;
         wowPh = fractionOf (wowPh);
         flutterPh = fractionOf (flutterPh);
-        if (wobbles && j + 1 < count)
+        if (wobbles)
         {
             wowSine.advance (wowPh, wowWrapped);
             flutterSine.advance (flutterPh, flutterWrapped);
@@ -276,6 +308,13 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         outL[j] += level * heardL;
         outR[j] += level * heardR;
     }
+
+    // Carried only while every call wobbles: a call without leaves the sines behind their phases.
+    wobbleCarried = wobbles;
+    carriedWowSine = wowSine.sine;
+    carriedWowCosine = wowSine.cosine;
+    carriedFlutterSine = flutterSine.sine;
+    carriedFlutterCosine = flutterSine.cosine;
 
     writePos = pos;
     smoothedDelay = delay;

@@ -43,6 +43,7 @@ public:
 
 private:
     void clearState();
+    void settleCoefficients (int mode, float lowCutoff);
 
     double sampleRate = 44100.0;
 
@@ -58,5 +59,18 @@ private:
 
     double reversePhase = 0.0;
     int lastMode = tape;
+
+    // Derived, not state: coefficients for the mode and tone they were worked out for (mode -1: none
+    // yet), so a call of one sample, as an effect slot makes, pays no exp or sin for them.
+    int settledMode = -1;
+    float settledLowCutoff = 0.0f;
+    double settledGlide = 0.0;
+    float settledLowCoeff = 0.0f, settledHighCoeff = 0.0f;
+    double wowStepSine = 0.0, wowStepCosine = 1.0, flutterStepSine = 0.0, flutterStepCosine = 1.0;
+
+    // The wobble sines as the last call left them, for the phases it left; carried on instead of
+    // evaluated afresh when the next call starts from those phases.
+    bool wobbleCarried = false;
+    double carriedWowSine = 0.0, carriedWowCosine = 1.0, carriedFlutterSine = 0.0, carriedFlutterCosine = 1.0;
 };
 } // namespace vimo

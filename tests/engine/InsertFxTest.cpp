@@ -1,6 +1,8 @@
 // The COLOR and MOTION slot: every kind against what it is meant to do to a signal, the pass-through
 // cases bit for bit, the shared state between kinds, robustness and the audio thread's allocations.
 #include "engine/InsertFx.h"
+#include "engine/SpaceReverb.h"
+#include "engine/TapeEcho.h"
 
 #include "tests/support/AllocationCounter.h"
 
@@ -548,6 +550,63 @@ TEST_F (PreparedSlot, SpaceAddsADecayingHallTail)
     const auto late = rms (out.left, 48000, n);
     EXPECT_GT (early, 1.0e-4);
     EXPECT_LT (late, 0.01 * early);
+}
+
+// The slot keeps what it works out from its knobs between samples; with both knobs moving on every
+// sample it must still be the echo and reverb the knobs describe, sample for sample.
+TEST_F (PreparedSlot, EchoAndSpaceFollowTheirKnobsAsTheyMove)
+{
+    const size_t n = 30000;
+    const auto in = noise (n);
+    const auto knobA = [] (size_t i) { return 0.1f + 0.8f * static_cast<float> (i) / 30000.0f; };
+    const auto knobB = [] (size_t i) { return i < 20000 ? 0.7f - 0.6f * static_cast<float> (i) / 20000.0f : 0.1f; };
+    static constexpr double beats[] = { 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0 };
+
+    fx.ensureTimeEffects (InsertFx::echoKind);
+    vimo::TapeEcho echo;
+    echo.prepare (rate);
+    fx.ensureTimeEffects (InsertFx::space);
+    InsertFx spaceSlot;
+    spaceSlot.prepare (rate);
+    spaceSlot.ensureTimeEffects (InsertFx::space);
+    vimo::SpaceReverb reverb;
+    reverb.prepare (rate, 0);
+
+    double worstEcho = 0.0, worstSpace = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float a = knobA (i), b = knobB (i);
+
+        float l = in.left[i], r = in.right[i];
+        fx.process (l, r, InsertFx::echoKind, a, b, 1.0f, spb120);
+        vimo::TapeEcho::Params ep;
+        ep.delay = spb120 * beats[std::lround (8.0f * a)];
+        ep.feedback = b;
+        ep.tone = 6000.0f;
+        ep.wow = 0.15f;
+        ep.pingPong = true;
+        ep.mode = vimo::TapeEcho::tape;
+        float el = in.left[i], er = in.right[i];
+        echo.process (&in.left[i], &in.right[i], &el, &er, 1, ep);
+        worstEcho = std::max ({ worstEcho, std::abs ((double) l - el), std::abs ((double) r - er) });
+
+        float sl = in.left[i], sr = in.right[i];
+        spaceSlot.process (sl, sr, InsertFx::space, a, b, 1.0f, spb120);
+        vimo::SpaceReverb::Params sp;
+        sp.size = a;
+        sp.decay = 0.3f * std::pow (66.7f, b);
+        sp.damping = 0.4f;
+        sp.preDelay = 10.0f;
+        sp.level = 1.0f / std::sqrt (1.0f + sp.decay / 4.0f);
+        sp.mode = vimo::SpaceReverb::hall;
+        float rl = in.left[i], rr = in.right[i];
+        reverb.process (&in.left[i], &in.right[i], &rl, &rr, 1, sp);
+        worstSpace = std::max ({ worstSpace, std::abs ((double) sl - rl), std::abs ((double) sr - rr) });
+    }
+
+    // The slot's own rounding (its mix, exp against pow for the decay) stays within a few float steps.
+    EXPECT_LT (worstEcho, 1.0e-5);
+    EXPECT_LT (worstSpace, 1.0e-5);
 }
 
 TEST_F (PreparedSlot, TimeEffectsAreMadeOnceAndSurviveOtherKindsAndPrepare)

@@ -541,37 +541,43 @@ TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideFreezeAndDecayChan
 {
     const int length = 40000;
     const auto inL = noise (length, 0.5f, 31), inR = noise (length, 0.5f, 32);
-    for (int kind = SpaceReverb::hall; kind <= SpaceReverb::cloud; ++kind)
+    // The engine calls in chunks of 32; an effect slot calls one sample at a time, and a host's odd
+    // block sizes give odd chunks: every call pattern must give the formulas.
+    for (const int callSize : { 32, 1, 7 })
     {
-        SCOPED_TRACE (testing::Message() << "kind " << kind);
-        SpaceReverb reverb;
-        reverb.prepare (rate, 32);
-        LiteralSpace literal;
-        auto params = reverbParams (kind, 1.5f);
-        params.preDelay = 12.0f;
-        params.level = 0.8f;
-
-        std::vector<float> outL (32), outR (32);
-        double worst = 0.0, peak = 0.0;
-        for (int start = 0; start < length; start += 32)
+        for (int kind = SpaceReverb::hall; kind <= SpaceReverb::cloud; ++kind)
         {
-            // The size glides from 0.5 toward 0.9; FREEZE holds from 0.4 s to 0.6 s; the decay
-            // shortens at 0.7 s.
-            params.size = start < 4000 ? 0.5f : 0.9f;
-            params.freeze = start >= 19200 && start < 28800;
-            params.decay = start < 33600 ? 1.5f : 0.8f;
-            std::fill (outL.begin(), outL.end(), 0.0f);
-            std::fill (outR.begin(), outR.end(), 0.0f);
-            reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), 32, params);
-            for (int j = 0; j < 32; ++j)
+            SCOPED_TRACE (testing::Message() << "kind " << kind << " calls of " << callSize);
+            SpaceReverb reverb;
+            reverb.prepare (rate, 32);
+            LiteralSpace literal;
+            auto params = reverbParams (kind, 1.5f);
+            params.preDelay = 12.0f;
+            params.level = 0.8f;
+
+            std::vector<float> outL (32), outR (32);
+            double worst = 0.0, peak = 0.0;
+            for (int start = 0; start < length; start += callSize)
             {
-                const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
-                worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
-                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                const int n = std::min (callSize, length - start);
+                // The size glides from 0.5 toward 0.9; FREEZE holds from 0.4 s to 0.6 s; the decay
+                // shortens at 0.7 s.
+                params.size = start < 4000 ? 0.5f : 0.9f;
+                params.freeze = start >= 19200 && start < 28800;
+                params.decay = start < 33600 ? 1.5f : 0.8f;
+                std::fill (outL.begin(), outL.end(), 0.0f);
+                std::fill (outR.begin(), outR.end(), 0.0f);
+                reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), n, params);
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
+                    worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
+                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                }
             }
+            EXPECT_GT (peak, 0.05);
+            // Float state against double formulas: agreement to about a part in a hundred thousand of the peak.
+            EXPECT_LT (worst, 1.0e-5 * peak);
         }
-        EXPECT_GT (peak, 0.05);
-        // Float state against double formulas: agreement to about a part in a hundred thousand of the peak.
-        EXPECT_LT (worst, 1.0e-5 * peak);
     }
 }

@@ -480,38 +480,44 @@ TEST (TapeEcho, EveryModeFollowsItsFormulasThroughWobbleGlideAndFeedback)
 {
     const int length = 30000;
     const auto inL = noise (length, 0.5f, 41), inR = noise (length, 0.5f, 42);
-    for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse; ++mode)
+    // The engine calls in chunks of 32; an effect slot calls one sample at a time, and a host's odd
+    // block sizes give odd chunks: every call pattern must give the formulas.
+    for (const int callSize : { 32, 1, 7 })
     {
-        for (const bool pingPong : { false, true })
+        for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse; ++mode)
         {
-            SCOPED_TRACE (testing::Message() << "mode " << mode << " ping-pong " << pingPong);
-            TapeEcho echo;
-            echo.prepare (rate, 32);
-            LiteralEcho literal;
-            auto params = echoParams (mode, 3000.0, 0.9f);
-            params.wow = 0.8f;
-            params.tone = 4000.0f;
-            params.pingPong = pingPong;
-            params.level = 0.7f;
-
-            std::vector<float> outL (32), outR (32);
-            double worst = 0.0, peak = 0.0;
-            for (int start = 0; start < length; start += 32)
+            for (const bool pingPong : { false, true })
             {
-                params.delay = start < 12000 ? 3000.0 : 2200.0; // a glide half-way through
-                std::fill (outL.begin(), outL.end(), 0.0f);
-                std::fill (outR.begin(), outR.end(), 0.0f);
-                echo.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), 32, params);
-                for (int j = 0; j < 32; ++j)
+                SCOPED_TRACE (testing::Message() << "mode " << mode << " ping-pong " << pingPong << " calls of " << callSize);
+                TapeEcho echo;
+                echo.prepare (rate, 32);
+                LiteralEcho literal;
+                auto params = echoParams (mode, 3000.0, 0.9f);
+                params.wow = 0.8f;
+                params.pingPong = pingPong;
+                params.level = 0.7f;
+
+                std::vector<float> outL (32), outR (32);
+                double worst = 0.0, peak = 0.0;
+                for (int start = 0; start < length; start += callSize)
                 {
-                    const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
-                    worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
-                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                    const int n = std::min (callSize, length - start);
+                    params.delay = start < 12000 ? 3000.0 : 2200.0; // a glide half-way through
+                    params.tone = start < 20000 ? 4000.0f : 2500.0f; // and a darker tone later
+                    std::fill (outL.begin(), outL.end(), 0.0f);
+                    std::fill (outR.begin(), outR.end(), 0.0f);
+                    echo.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), n, params);
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
+                        worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
+                        peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                    }
                 }
+                EXPECT_GT (peak, 0.1);
+                // Float lines against double formulas: agreement to about a part in a hundred thousand.
+                EXPECT_LT (worst, 1.0e-5 * peak);
             }
-            EXPECT_GT (peak, 0.1);
-            // Float lines against double formulas: agreement to about a part in a hundred thousand.
-            EXPECT_LT (worst, 1.0e-5 * peak);
         }
     }
 }
