@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The standalone app starts on a display and keeps running until it is told to stop.
+# The standalone app starts on a display, keeps running until it is told to stop, and stores its
+# state in the wrapper's settings file when it does.
 # Usage: standalone_stays_up.sh <path to the app binary>
 set -u
 app=$1
@@ -24,4 +25,10 @@ if kill -0 "$pid" 2>/dev/null; then
     echo "the app did not quit on SIGINT"
     exit 1
 fi
-echo "the app stayed up and quit on request"
+# Ctrl-C is a quit like any other: the wrapper's settings must now hold the app's state.
+settings="$home/.config/VIMO TAMBRELO.settings"
+if ! grep -q 'name="filterState"' "$settings" 2>/dev/null; then
+    echo "the app quit on SIGINT without storing its state in $settings"
+    exit 1
+fi
+echo "the app stayed up, quit on request and stored its state"
