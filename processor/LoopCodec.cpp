@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include <limits>
 #include <new>
 
@@ -83,6 +84,14 @@ bool readStreamInfo (const juce::MemoryBlock& bytes, StreamInfo& info)
     }
 }
 
+// A sample as a 16-bit value in the top half of an int, the form JUCE's writers take.
+int toLeftJustified16 (float x)
+{
+    const float v = std::isfinite (x) ? x : 0.0f;
+    const auto k = (int) std::lround (juce::jlimit (-32768.0f, 32767.0f, v * 32768.0f));
+    return k * 65536;
+}
+
 void writeFlac (const StoredLoop& loop, juce::MemoryBlock& out)
 {
     const auto& buffer = loop.buffer;
@@ -96,8 +105,24 @@ void writeFlac (const StoredLoop& loop, juce::MemoryBlock& out)
     if (writer == nullptr)
         return;
 
+    // Our own 16-bit coding, k = round(x * 32768): the reader gives back k / 32768, which codes to the
+    // same k again, so a loop saved over and over never drifts. (Writing floats through JUCE lowers
+    // every sample at or above +0.5 by one step on each save.)
     const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0) };
-    writer->writeFromFloatArrays (channels, 2, buffer.getNumSamples());
+    constexpr int block = 4096;
+    std::vector<int> left (block), right (block);
+    const int* ints[] = { left.data(), right.data(), nullptr };
+    for (int start = 0; start < buffer.getNumSamples(); start += block)
+    {
+        const int n = std::min (block, buffer.getNumSamples() - start);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = toLeftJustified16 (channels[0][start + i]);
+            right[(size_t) i] = toLeftJustified16 (channels[1][start + i]);
+        }
+        if (! writer->write (ints, n))
+            break;
+    }
     // destroying the writer completes the stream (it goes back and writes the sample count)
 }
 

@@ -798,3 +798,31 @@ TEST (StateBlock, CraftedBlocksLoadSafely)
     load (p, withWetMix (goodTree, "nan"));
     EXPECT_NEAR (valueOf (p, "wet_mix"), vimo::zemb::getParamSpec (vimo::zemb::indexOf ("wet_mix")).defaultValue, 1e-6f);
 }
+
+TEST (LoopCodec, ALoopSavedAgainAndAgainNeverDrifts)
+{
+    vimo::zemb::StoredLoop loop;
+    loop.rate = 48000.0;
+    loop.snapshot.state = vimo::zemb::Looper::playing;
+    loop.buffer.setSize (2, 4800);
+    for (int i = 0; i < loop.buffer.getNumSamples(); ++i)
+    {
+        // Loud both ways, the top of the range included: where a float round trip used to lose a step.
+        const float v = 0.999f * std::sin (0.013f * (float) i);
+        loop.buffer.setSample (0, i, v);
+        loop.buffer.setSample (1, i, -v);
+    }
+
+    const auto first = vimo::zemb::loopcodec::makeLoopElement (&loop);
+    auto again = vimo::zemb::loopcodec::readLoopElement (first);
+    ASSERT_NE (again, nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto element = vimo::zemb::loopcodec::makeLoopElement (again.get());
+        EXPECT_EQ (element.getProperty ("flac").toString(), first.getProperty ("flac").toString()) << round;
+        again = vimo::zemb::loopcodec::readLoopElement (element);
+        ASSERT_NE (again, nullptr);
+    }
+    for (int i = 0; i < loop.buffer.getNumSamples(); ++i)
+        ASSERT_NEAR (again->buffer.getSample (0, i), loop.buffer.getSample (0, i), 0.5f / 32768.0f + 1.0e-7f) << i;
+}
