@@ -2,7 +2,7 @@
 // the effect the slot holds (DIP 8 reads "CUTOFF" when COLOR runs FILTER). Message thread only.
 #pragma once
 
-#include "content/ParamIndex.h"
+#include "engine/ParamIndex.h"
 
 #include <juce_core/juce_core.h>
 

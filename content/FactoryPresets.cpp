@@ -67,7 +67,7 @@ void addOwnPresets (std::vector<FactoryPreset>& list)
     add ("Triplet Rain", "PULSE",
          { { p::vimoMode, 3 }, { p::vimoLength, s1_8T }, { p::vimoDensity, 0.6f }, { p::vimoBlur, 0.3f },
            { p::vimoSize, 200 }, { p::echoLevel, 0.3f }, { p::echoDiv, s1_4T }, { p::echoFeedback, 0.45f },
-           { p::echoPingpong, 1 }, { p::spaceLevel, 0.25f }, { p::wetMix, 0.5f } });
+           { p::echoPingPong, 1 }, { p::spaceLevel, 0.25f }, { p::wetMix, 0.5f } });
     add ("Generation Loss", "TAPE",
          { { p::ageWow, 0.35f }, { p::ageFlutter, 0.3f }, { p::ageSaturate, 0.35f }, { p::ageLoss, 0.5f },
            { p::ageDropout, 0.2f }, { p::wetMix, 1 } });
@@ -85,7 +85,7 @@ void addOwnPresets (std::vector<FactoryPreset>& list)
            { p::dipOn (15), 1 }, { p::dipDepth (15), 0.35f } });
     add ("Ping Pong Tape", "SPACE",
          { { p::echoLevel, 0.5f }, { p::echoDiv, s1_8D }, { p::echoFeedback, 0.55f }, { p::echoTone, 0.5f },
-           { p::echoPingpong, 1 }, { p::ageWow, 0.2f }, { p::ageLoss, 0.2f }, { p::wetMix, 0.5f } });
+           { p::echoPingPong, 1 }, { p::ageWow, 0.2f }, { p::ageLoss, 0.2f }, { p::wetMix, 0.5f } });
     add ("Motorik Fog Chords", "SPACE",
          { { p::echoLevel, 0.45f }, { p::echoDiv, s1_4D }, { p::echoFeedback, 0.65f }, { p::echoTone, 0.4f },
            { p::spaceLevel, 0.3f }, { p::spaceSize, 0.7f }, { p::spaceDecay, 4 }, { p::colorType, FILTER },

@@ -3,6 +3,8 @@
 // writers. Used only while the factory list is built once, on the message thread.
 #pragma once
 
+#include "engine/ParamIndex.h"
+
 #include "content/FactoryPresets.h"
 
 #include <functional>
@@ -13,30 +15,15 @@ namespace vimo::zemb::packs
 
 using Pairs = std::vector<std::pair<int, float>>;
 
-// Parameter indices of the table, by id.
+// Parameter indices of the table, by name.
 namespace p
 {
-constexpr int vimoMode = 0, vimoFocus = 1, vimoLength = 2, vimoSpeed = 3, vimoPitch = 4, vimoSize = 5,
-              vimoBlur = 6, vimoDensity = 7, vimoRegen = 8, vimoMix = 9, vimoReverse = 11;
-constexpr int colorType = 12, colorA = 13, colorB = 14, colorMix = 15;
-constexpr int motionType = 16, motionA = 17, motionB = 18, motionMix = 19;
-constexpr int ageWow = 20, ageFlutter = 21, ageSaturate = 22, ageLoss = 23, ageDropout = 24;
-constexpr int echoLevel = 25, echoDiv = 26, echoFeedback = 27, echoTone = 28, echoWow = 29, echoPingpong = 30;
-constexpr int spaceLevel = 31, spaceSize = 32, spaceDecay = 33, spaceDamp = 34, spacePre = 35;
-constexpr int wetMix = 37, outputGain = 38;
-constexpr int rampShape = 40, rampRate = 41;
-constexpr int seqRate = 74, seqLength = 75, seqGlide = 76, seqGate = 77;
-constexpr int loopFade = 159, loopSpeed = 160, loopReverse = 161, loopPlace = 162, loopSync = 163,
-              loopBars = 164, loopPitch = 165;
-constexpr int filterType = 172, filterCutoff = 173, filterReso = 174, filterDrive = 175, filterEnv = 176;
-constexpr int envAttack = 177, envDecay = 178, envSustain = 179, envRelease = 180, envTrigger = 181,
-              envThreshold = 182;
-constexpr int echoType = 193, spaceType = 194;
+using namespace vimo::zemb::param;
 
-constexpr int dipOn (int n) { return 42 + 2 * (n - 1); }   // DIP n, n = 1..16
-constexpr int dipDepth (int n) { return 43 + 2 * (n - 1); }
-constexpr int dipSource (int n) { return 93 + n; }
-constexpr int step (int k) { return k < 16 ? 78 + k : 94 + k; } // step k counted from 0
+constexpr int dipOn (int n) { return dipOnIndex (n); }   // DIP n, n = 1..16
+constexpr int dipDepth (int n) { return dipDepthIndex (n); }
+constexpr int dipSource (int n) { return dipSourceIndex (n); }
+constexpr int step (int k) { return stepIndex (k + 1); }    // step k counted from 0
 } // namespace p
 
 // Positions in the choice lists.

@@ -92,7 +92,7 @@ void addPack2 (std::vector<FactoryPreset>& list)
     // SPACE: the TAPE echo and the HALL reverb.
     add ("Fog Delay", "SPACE", join ({ echo (0.4f, s1_4D, 0.55f, 0.45f), set (p::echoWow, 0.35f), space (0.3f, 0.7f, 4, 0.45f) }));
     add ("Slapback", "SPACE", echo (0.45f, s1_32, 0.1f, 0.7f));
-    add ("Ping Pong Eighths", "SPACE", join ({ echo (0.45f, s1_8, 0.5f, 0.6f), set (p::echoPingpong, 1) }));
+    add ("Ping Pong Eighths", "SPACE", join ({ echo (0.45f, s1_8, 0.5f, 0.6f), set (p::echoPingPong, 1) }));
     add ("Tape Echo Wobble", "SPACE", join ({ echo (0.45f, s1_8D, 0.55f, 0.5f), set (p::echoWow, 0.6f), age (0.3f, 0.2f, 0.15f, 0.2f, 0) }));
     // Feedback past unity: the repeats grow until the tape's saturation holds them. The tape loses a
     // little on every pass, so just past unity (1.02) would still fade; 1.1 keeps ringing.

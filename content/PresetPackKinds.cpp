@@ -14,7 +14,7 @@ void addKindsPack (std::vector<FactoryPreset>& list)
     { list.push_back ({ name, "SPACE", join ({ set (p::spaceType, (float) kind), pairs }) }); };
 
     addEcho ("Clean Repeats", DIGITAL, join ({ echo (0.45f, s1_8D, 0.45f, 0.9f), set (p::echoWow, 0) }));
-    addEcho ("Digital Ping Pong", DIGITAL, join ({ echo (0.55f, s1_8D, 0.55f, 0.8f), set (p::echoPingpong, 1),
+    addEcho ("Digital Ping Pong", DIGITAL, join ({ echo (0.55f, s1_8D, 0.55f, 0.8f), set (p::echoPingPong, 1),
                                                    set (p::echoWow, 0.15f) }));
     addEcho ("Bucket Dub", BUCKET, join ({ echo (0.55f, s1_4, 0.72f, 0.5f), set (p::echoWow, 0.35f),
                                            space (0.25f, 0.6f, 3, 0.4f) }));

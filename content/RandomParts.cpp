@@ -1,6 +1,6 @@
 #include "content/RandomParts.h"
 
-#include "content/ParamIndex.h"
+#include "engine/ParamIndex.h"
 
 namespace vimo::zemb
 {

@@ -1,7 +1,7 @@
 #include "content/Randomiser.h"
 
 #include "content/DipRoll.h"
-#include "content/ParamIndex.h"
+#include "engine/ParamIndex.h"
 #include "content/RandomParts.h"
 #include "content/StepPatterns.h"
 

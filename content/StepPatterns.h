@@ -3,7 +3,7 @@
 // Message thread only; nothing here touches the audio thread.
 #pragma once
 
-#include "content/ParamIndex.h"
+#include "engine/ParamIndex.h"
 
 #include <juce_core/juce_core.h>
 
