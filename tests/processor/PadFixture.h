@@ -1,10 +1,11 @@
-// A bare processor with the product's parameter layout, so the pad engine can be tested over the
-// same 201 parameters without the rest of the processor. It records change gestures per parameter.
+// The pad engine over a bare processor with the product's 201 parameters, and a log of change
+// gestures per parameter.
 #pragma once
 
 #include "engine/ZembParams.h"
 #include "processor/PadEngine.h"
 #include "processor/ParameterLayout.h"
+#include "tests/support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,32 +14,6 @@
 
 namespace vimo::test
 {
-class PadTestProcessor : public juce::AudioProcessor
-{
-public:
-    PadTestProcessor() : apvts (*this, &undoManager, "VIMO_ZEMB", vimo::zemb::createLayout()) {}
-
-    const juce::String getName() const override { return "PAD TEST"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::UndoManager undoManager;
-    juce::AudioProcessorValueTreeState apvts;
-};
-
 // Counts value changes and gesture begins and ends per parameter ID.
 struct GestureLog : juce::AudioProcessorListener
 {
@@ -129,7 +104,7 @@ struct PadRig
 
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("pad-test-" + juce::Uuid().toString()) };
-    PadTestProcessor processor;
+    BareProcessor processor;
     GestureLog gestures;
     std::unique_ptr<vimo::pad::Engine> engine;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/ZembParams.h"
 #include "processor/ParameterLayout.h"
+#include "tests/support/BareProcessor.h"
 
 using vimo::zemb::valueToText;
 
@@ -63,29 +64,8 @@ TEST (ParameterLayout, ValueTextsFollowTheUnitOfTheRow)
 
 TEST (ParameterLayout, BuildsEveryRowAsItsClassWithRangeSkewAndDefault)
 {
-    auto layout = vimo::zemb::createLayout();
-    // A dummy processor owns the parameters so we can inspect them through JUCE's own API.
-    struct Holder : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } holder;
-
-    juce::AudioProcessorValueTreeState state (holder, nullptr, "VIMO_ZEMB", std::move (layout));
+    vimo::test::BareProcessor holder;
+    auto& state = holder.apvts;
     ASSERT_EQ (holder.getParameters().size(), vimo::zemb::numParams + 4);
 
     for (int i = 0; i < vimo::zemb::numParams; ++i)
