@@ -446,28 +446,19 @@ int checkSaved (const juce::String& dir, const juce::File& settingsFile, const j
     if (loopAfter->audio.getNumSamples() != loopBefore->audio.getNumSamples())
         return fail ("the stored loop has " + juce::String (loopAfter->audio.getNumSamples()) + " samples instead of "
                      + juce::String (loopBefore->audio.getNumSamples()));
-    // The loop travels as 16-bit FLAC. JUCE reads a 16-bit step k as k / 32768 but writes a float x
-    // as the top half of roundToInt (x * (2^31 - 1)), so a stored-again sample at +0.5 or above comes
-    // out one step lower (the rounding error x reaches one half there); nothing else may change.
-    constexpr float step = 1.0f / 32768.0f;
-    int steppedDown = 0, changed = 0;
+    // The loop travels as 16-bit FLAC written with our own coding, so storing it again gives back
+    // exactly the same samples.
+    int changed = 0;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < loopBefore->audio.getNumSamples(); ++i)
         {
             const float was = loopBefore->audio.getSample (ch, i), now = loopAfter->audio.getSample (ch, i);
-            if (now == was)
-                continue;
-            if (was >= 0.5f && now == was - step)
-                ++steppedDown;
-            else if (changed++ < 4)
+            if (now != was && changed++ < 4)
                 std::printf ("app_session: loop channel %d sample %d was %.9g (%.1f steps), is %.9g (%.1f steps)\n", ch, i,
                              (double) was, was * 32768.0, (double) now, now * 32768.0);
         }
     if (changed != 0)
-        return fail ("the stored loop differs in " + juce::String (changed) + " samples beyond JUCE's 16-bit round trip");
-    if (steppedDown != 0)
-        std::printf ("app_session: %d loop samples at +0.5 or above came back one 16-bit step lower (JUCE's FLAC round trip)\n",
-                     steppedDown);
+        return fail ("the stored loop differs in " + juce::String (changed) + " samples");
     std::printf ("app_session: the stored loop is the same loop: %d samples, %s\n", loopAfter->audio.getNumSamples(),
                  loopAfter->attributes.toRawUTF8());
     return 0;
