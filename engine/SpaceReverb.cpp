@@ -72,6 +72,7 @@ void SpaceReverb::prepare (double newSampleRate, int)
             length = 1;
         diffuserLength[(size_t) d] = length;
         diffusers[(size_t) d].assign ((size_t) length, 0.0f);
+        diffuserStart[(size_t) d] = diffusers[(size_t) d].data();
     }
 
     // Room for the largest size factor (2.2) plus the modulation and the interpolator.
@@ -80,6 +81,8 @@ void SpaceReverb::prepare (double newSampleRate, int)
         // One spare slot past the end mirrors the first sample, so a read never wraps between neighbours.
         lineLength[(size_t) j] = static_cast<int> (rate * 2.2 * lineMs[j] / 1000.0) + 64;
         lines[(size_t) j].assign (static_cast<size_t> (lineLength[(size_t) j] + 1), 0.0f);
+        lineStart[(size_t) j] = lines[(size_t) j].data();
+        lineMaxDelay[(size_t) j] = static_cast<double> (lineLength[(size_t) j] - 4);
     }
 
     shimmerBuffer.assign (static_cast<size_t> (static_cast<int> (0.1 * rate) + 8), 0.0f);
@@ -155,9 +158,10 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const int kind = std::clamp (params.mode, static_cast<int> (hall), static_cast<int> (cloud));
     if (kind != mode)
     {
-        // A new kind starts from silence.
+        // A new kind starts from silence, and modulates other lines: every line's read is settled afresh.
         mode = kind;
         reset();
+        settledSizeFactor = -1.0;
     }
     const Shape& shape = shapes[kind];
     const bool isSpring = kind == spring;
@@ -186,27 +190,13 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const double gainPerSample = -3.0 * ln10 / (rate * decayTime);
     const float level = std::isfinite (params.level) ? params.level : 0.0f;
 
-    float* lineData[numLines];
-    int lineSize[numLines];
-    double lineMaxDelay[numLines];
-    int pos[numLines];
-    float low[numLines];
-    for (int j = 0; j < numLines; ++j)
-    {
-        lineData[j] = lines[(size_t) j].data();
-        lineSize[j] = lineLength[(size_t) j];
-        lineMaxDelay[j] = static_cast<double> (lineSize[j] - 4);
-        pos[j] = linePos[(size_t) j];
-        low[j] = lineLow[(size_t) j];
-    }
-
-    float* diffuserData[numDiffusers];
-    int diffuserAt[numDiffusers];
-    for (int d = 0; d < numDiffusers; ++d)
-    {
-        diffuserData[d] = diffusers[(size_t) d].data();
-        diffuserAt[d] = diffuserPos[(size_t) d];
-    }
+    // Lines and diffusers are read and written in place: a call of one sample copies nothing in or out.
+    const auto& lineData = lineStart;
+    const auto& lineSize = lineLength;
+    auto& pos = linePos;
+    auto& low = lineLow;
+    const auto& diffuserData = diffuserStart;
+    auto& diffuserAt = diffuserPos;
 
     // Each line's read: (samples back from the write position to the older neighbour, fraction toward
     // the newer one) for a delay of L samples, and its gain 10^(-3 L / (rate T)) = exp(gainPerSample L).
@@ -219,48 +209,39 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         settledSizeFactor = -1.0;
     }
     double settledS = settledSizeFactor;
-    int readBack[numLines], settledBack[numLines];
-    float readFraction[numLines], settledFraction[numLines], lineGain[numLines], settledGain[numLines];
-    double settledExponent[numLines];
-    for (int j = 0; j < numLines; ++j)
-    {
-        readBack[j] = settledBack[j] = settled[(size_t) j].readBack;
-        readFraction[j] = settledFraction[j] = settled[(size_t) j].readFraction;
-        lineGain[j] = settledGain[j] = settled[(size_t) j].gain;
-        settledExponent[j] = settled[(size_t) j].exponent;
-    }
     const auto setLineRead = [&] (int j, double length)
     {
         const int whole = static_cast<int> (length);
         const double fraction = length - whole;
-        readBack[j] = fraction > 0.0 ? whole + 1 : whole;
-        readFraction[j] = fraction > 0.0 ? static_cast<float> (1.0 - fraction) : 0.0f;
+        readBack[(size_t) j] = fraction > 0.0 ? whole + 1 : whole;
+        readFraction[(size_t) j] = fraction > 0.0 ? static_cast<float> (1.0 - fraction) : 0.0f;
     };
     const auto settleLines = [&] (double sizeFactor)
     {
         settledS = sizeFactor;
         for (int j = 0; j < numLines; ++j)
         {
-            const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0, 2.0, lineMaxDelay[j]);
-            settledExponent[j] = gainPerSample * length;
-            settledGain[j] = freezing ? 1.0f : static_cast<float> (std::exp (settledExponent[j]));
+            auto& line = settled[(size_t) j];
+            const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0, 2.0, lineMaxDelay[(size_t) j]);
+            line.exponent = gainPerSample * length;
+            line.gain = freezing ? 1.0f : static_cast<float> (std::exp (line.exponent));
             setLineRead (j, length);
-            settledBack[j] = readBack[j];
-            settledFraction[j] = readFraction[j];
-            lineGain[j] = settledGain[j];
+            line.readBack = readBack[(size_t) j];
+            line.readFraction = readFraction[(size_t) j];
+            lineGain[(size_t) j] = line.gain;
         }
     };
     // A modulated line swings a few samples around its settled length, so its gain is the settled one
     // times exp of a tiny exponent, which a short series gives to float precision.
     const auto modulateLine = [&] (int j, double sizeFactor, double modulation)
     {
-        const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0 + modulation, 2.0, lineMaxDelay[j]);
+        const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0 + modulation, 2.0, lineMaxDelay[(size_t) j]);
         setLineRead (j, length);
         if (freezing)
             return;
-        const double x = gainPerSample * length - settledExponent[j];
-        lineGain[j] = std::abs (x) < 0.05
-                          ? settledGain[j] * static_cast<float> (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0)))))
+        const double x = gainPerSample * length - settled[(size_t) j].exponent;
+        lineGain[(size_t) j] = std::abs (x) < 0.05
+                          ? settled[(size_t) j].gain * static_cast<float> (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0)))))
                           : static_cast<float> (std::exp (gainPerSample * length));
     };
 
@@ -458,13 +439,6 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         outR[i] += level * right;
     }
 
-    for (int j = 0; j < numLines; ++j)
-    {
-        linePos[(size_t) j] = pos[j];
-        lineLow[(size_t) j] = low[j];
-    }
-    for (int d = 0; d < numDiffusers; ++d)
-        diffuserPos[(size_t) d] = diffuserAt[d];
     if (isSpring)
     {
         for (int k = 0; k < numSpringStages; ++k)
@@ -479,8 +453,6 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     carriedSinB = sinB;
     carriedCosB = cosB;
     settledSizeFactor = settledS;
-    for (int j = 0; j < numLines; ++j)
-        settled[(size_t) j] = { settledExponent[j], settledGain[j], settledBack[j], settledFraction[j] };
     preWrite = preW;
     shimmerWrite = shimmerW;
     lfoPhase = lfo;

@@ -62,6 +62,11 @@ private:
     std::array<int, numLines> linePos {};
     std::array<float, numLines> lineLow {};
 
+    // Fixed in prepare(): where the buffers start and each line's longest delay, so a call sets up nothing.
+    std::array<float*, numLines> lineStart {};
+    std::array<double, numLines> lineMaxDelay {};
+    std::array<float*, numDiffusers> diffuserStart {};
+
     double lfoPhase = 0.0;
     float smoothedSize = 0.5f;
 
@@ -105,5 +110,11 @@ private:
     double settledGainPerSample = 0.0;
     bool settledFreezing = false;
     std::array<SettledLine, numLines> settled {};
+
+    // Each line's read and gain for the current sample: the settled values, except for the lines the
+    // kind modulates, which are worked out afresh on every sample.
+    std::array<int, numLines> readBack {};
+    std::array<float, numLines> readFraction {};
+    std::array<float, numLines> lineGain {};
 };
 } // namespace vimo

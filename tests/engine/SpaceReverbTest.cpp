@@ -247,6 +247,31 @@ TEST (SpaceReverb, ChangingTheKindSilencesTheTailAtOnce)
     }
 }
 
+// Each kind swings its own lines; after a switch the new kind must read every line where it belongs,
+// not where the old kind's swing left it. With the size at rest, a switched reverb and a fresh one of
+// that kind are the same machine from the switch on: bit for bit, called a sample at a time as a slot does.
+TEST (SpaceReverb, AKindSwitchedToSoundsExactlyLikeAFreshOneOfThatKind)
+{
+    const auto before = noise (9600, 0.5f, 5), after = noise (24000, 0.5f, 6);
+    for (int from = SpaceReverb::hall; from <= SpaceReverb::cloud; ++from)
+    {
+        for (int to = SpaceReverb::hall; to <= SpaceReverb::cloud; ++to)
+        {
+            if (to == from)
+                continue;
+            SCOPED_TRACE (testing::Message() << from << " -> " << to);
+            SpaceReverb switching, fresh;
+            switching.prepare (rate, 32);
+            fresh.prepare (rate, 32);
+            render (switching, before, before, reverbParams (from), 1);
+            const auto switched = render (switching, after, after, reverbParams (to), 1);
+            const auto expected = render (fresh, after, after, reverbParams (to), 1);
+            for (size_t j = 0; j < after.size(); ++j)
+                ASSERT_TRUE (switched.left[j] == expected.left[j] && switched.right[j] == expected.right[j]) << "at " << j;
+        }
+    }
+}
+
 TEST (SpaceReverb, StaysFiniteAndFreeOfDenormalsThroughAMinuteOfSilenceAfterLoudInput)
 {
     for (int kind = SpaceReverb::hall; kind <= SpaceReverb::cloud; ++kind)
