@@ -158,7 +158,7 @@ void MemoryVimo::startGrain (double position, double rate, int length, float pan
         g.window.start (g.length);
 }
 
-MemoryVimo::Frame MemoryVimo::readStore (const MemoryStore& store, double p)
+inline MemoryVimo::Frame MemoryVimo::readRing (const MemoryStore& store, double p) noexcept
 {
     const int capacity = store.capacity;
     const int i = std::clamp ((int) (p >= 0.0 && p < (double) capacity ? p : 0.0), 0, capacity - 1);
@@ -191,6 +191,11 @@ MemoryVimo::Frame MemoryVimo::readStore (const MemoryStore& store, double p)
     f.right = scale * cubic ((float) store.readRight (before), (float) store.readRight (i),
                              (float) store.readRight (next), (float) store.readRight (afterNext));
     return f;
+}
+
+MemoryVimo::Frame MemoryVimo::readStore (const MemoryStore& store, double p)
+{
+    return readRing (store, p);
 }
 
 double MemoryVimo::sliceChance (std::int64_t index)
@@ -382,7 +387,7 @@ MemoryVimo::Frame MemoryVimo::renderSample (const MemoryStore& store, std::int64
 
             const double env = g.pulse ? std::min ((double) std::min (g.length - g.age, g.age) / edgeSamples, 1.0)
                                        : g.window.value();   // 0.5 - 0.5 cos(2 pi age / length)
-            const auto frame = readStore (store, g.position);
+            const auto frame = readRing (store, g.position);
             sumLeft += frame.left * env * g.gainLeft;
             sumRight += frame.right * env * g.gainRight;
 

@@ -102,6 +102,9 @@ public:
     void describeMarks (std::array<float, 16>& marks, int capacity) const noexcept;
 
 private:
+    // readStore's body, inlined into the grain loop where 24 reads a sample make a call's cost count.
+    static Frame readRing (const MemoryStore& store, double p) noexcept;
+
     Frame renderRepeat (const MemoryStore& store, double end, double slice, double rawSlice,
                         double samplesPerBeat, double beat, const Settings& settings,
                         bool& captureRise, juce::Random& random);
