@@ -263,7 +263,8 @@ void InsertFx::process (float& left, float& right, int kind, float a, float b, f
     }
 
     mix = std::min (mix, 1.0f);
-    writeIndex = (writeIndex + 1) % static_cast<int> (lineL.size());
+    if (++writeIndex == static_cast<int> (lineL.size()))
+        writeIndex = 0;
 
     switch (kind)
     {
