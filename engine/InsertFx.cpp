@@ -2,6 +2,7 @@
 // thread: buffers are sized in prepare(), the echo and reverb arrive through atomic pointers.
 #include "engine/InsertFx.h"
 
+#include "engine/DspMath.h"
 #include "engine/SpaceReverb.h"
 #include "engine/TapeEcho.h"
 
@@ -30,13 +31,6 @@ float sanitise (float x)
 float clampUnit (float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 // Soft clip: clamp to -3..3, then v (27 + v^2) / (27 + 9 v^2), which reaches +-1 at +-3.
-float softClip (float v)
-{
-    v = std::clamp (v, -3.0f, 3.0f);
-    const auto v2 = v * v;
-    return v * (27.0f + v2) / (27.0f + 9.0f * v2);
-}
-
 // Linear read at a fractional position p, wrapped into a line of n samples.
 float readLine (const float* line, int n, double p)
 {
@@ -60,9 +54,7 @@ float readCubic (const float* line, int n, double p)
     const auto s1 = line[i % n];
     const auto s2 = line[(i + 1) % n];
     const auto s3 = line[(i + 2) % n];
-    return s1 + t * (0.5f * (s2 - s0)
-                     + t * ((s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3)
-                            + t * (0.5f * (s3 - s0) + 1.5f * (s1 - s2))));
+    return dsp::cubicBetween (s0, s1, s2, s3, t);
 }
 
 // base^x for a fixed base, as exp (x ln base)
@@ -245,8 +237,8 @@ void InsertFx::process (float& left, float& right, int kind, float a, float b, f
         {
             // 40 x 450^A Hz (40..18000), drive 1..3.5, damping 2 down to 0.03
             processFilter (wetL, wetR, log40 + log450 * a, 1.0f + 2.5f * b, 2.0f - 1.97f * b, false);
-            wetL = softClip (0.8f * wetL) * 1.25f;
-            wetR = softClip (0.8f * wetR) * 1.25f;
+            wetL = dsp::softClip (0.8f * wetL) * 1.25f;
+            wetR = dsp::softClip (0.8f * wetR) * 1.25f;
             break;
         }
         case djFilter:
@@ -313,7 +305,7 @@ void InsertFx::processDrive (float& l, float& r, float a, float b)
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto z = softClip (g * *io[c]) * makeUp;
+        const auto z = dsp::softClip (g * *io[c]) * makeUp;
         toneState[c] += toneCoefficient * (z - toneState[c]);
         const auto low = toneState[c];
         // B tilts from the low band doubled (0) through z (0.5) to the high band doubled (1).
@@ -507,7 +499,7 @@ void InsertFx::processResonator (float& l, float& r, float a, float b)
         const auto y = readLine (lines[c], n, writeIndex - period);
         resonatorLow[c] += 0.55f * (y - resonatorLow[c]);
         const auto v = *io[c] + feedback * resonatorLow[c];
-        lines[c][writeIndex] = softClip (v);
+        lines[c][writeIndex] = dsp::softClip (v);
         *io[c] = 0.6f * v;
     }
 }
@@ -689,7 +681,7 @@ void InsertFx::processFilter (float& l, float& r, float logCutoffTarget, float i
     {
         auto z = *io[c];
         if (inputDrive > 1.0f)
-            z = softClip (z * inputDrive) / inputDrive * 1.15f;
+            z = dsp::softClip (z * inputDrive) / inputDrive * 1.15f;
 
         // Trapezoidal state-variable filter
         auto& s1 = svfState[c * 2];

@@ -2,6 +2,8 @@
 // with FREEZE. The audio path only reads and writes the buffers sized in prepare().
 #include "engine/SpaceReverb.h"
 
+#include "engine/DspMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -33,13 +35,6 @@ T clampSetting (T value, T lower, T upper)
 }
 
 inline float finiteOrSilence (float x) { return std::isfinite (x) ? x : 0.0f; }
-
-// Cubic saturation, flat beyond +-3: v (27 + v^2) / (27 + 9 v^2).
-inline float softClip (float x)
-{
-    const float v = std::clamp (x, -3.0f, 3.0f);
-    return v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
-}
 
 // Fraction of a non-negative phase (truncation is floor here, and needs no library call).
 inline double fractionOf (double x) { return x - static_cast<double> (static_cast<long long> (x)); }
@@ -326,7 +321,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             shimmerPh = fractionOf (shimmerPh + 1.0 / shimmerPeriod);
             shimLow += shimmerLowPole * (u - shimLow);
             shimHigh = u - shimLow;
-            z += softClip (2.0f * shimHigh);
+            z += dsp::softClip (2.0f * shimHigh);
         }
         else
         {

@@ -2,6 +2,8 @@
 // stays bounded. The audio path only reads and writes the lines sized in prepare().
 #include "engine/TapeEcho.h"
 
+#include "engine/DspMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -23,13 +25,6 @@ T clampSetting (T value, T lower, T upper)
 // Audio that is not a number or infinite enters as silence, so it can never poison the loop.
 inline float finiteOrSilence (float x) { return std::isfinite (x) ? x : 0.0f; }
 
-// Cubic saturation, flat beyond +-3: v (27 + v^2) / (27 + 9 v^2).
-inline float softClip (float x)
-{
-    const float v = std::clamp (x, -3.0f, 3.0f);
-    return v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
-}
-
 // Four-point Catmull-Rom read of a circular line at the non-negative position p.
 inline float readCubic (const float* line, int n, double p)
 {
@@ -39,9 +34,7 @@ inline float readCubic (const float* line, int n, double p)
     const float s1 = line[i1];
     const float s2 = line[i1 + 1 < n ? i1 + 1 : i1 + 1 - n];
     const float s3 = line[i1 + 2 < n ? i1 + 2 : i1 + 2 - n];
-    return s1 + t * (0.5f * (s2 - s0)
-                     + t * ((s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3)
-                            + t * (0.5f * (s3 - s0) + 1.5f * (s1 - s2))));
+    return dsp::cubicBetween (s0, s1, s2, s3, t);
 }
 
 inline double wrapBack (double p, int n)
@@ -271,8 +264,8 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         }
         else
         {
-            fbL = softClip (drive * fbL) / drive;
-            fbR = softClip (drive * fbR) / drive;
+            fbL = dsp::softClip (drive * fbL) / drive;
+            fbR = dsp::softClip (drive * fbR) / drive;
         }
 
         const float heardL = isBucket ? wL : yL;
