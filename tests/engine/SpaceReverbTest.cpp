@@ -2,6 +2,7 @@
 
 #include "engine/SpaceReverb.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ChunkedRender.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,24 +15,12 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using vimo::test::Stereo;
 
-// Renders the inputs in engine-sized chunks onto cleared outputs.
 Stereo render (SpaceReverb& reverb, const std::vector<float>& inL, const std::vector<float>& inR,
                const SpaceReverb::Params& params, int chunk = 32)
 {
-    const int length = static_cast<int> (inL.size());
-    Stereo out { std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f) };
-    for (int start = 0; start < length; start += chunk)
-    {
-        const int n = std::min (chunk, length - start);
-        reverb.process (inL.data() + start, inR.data() + start, out.left.data() + start,
-                        out.right.data() + start, n, params);
-    }
-    return out;
+    return vimo::test::renderChunked (reverb, inL, inR, params, chunk);
 }
 
 Stereo renderSilence (SpaceReverb& reverb, int length, const SpaceReverb::Params& params)

@@ -2,6 +2,7 @@
 
 #include "engine/TapeEcho.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ChunkedRender.h"
 
 #include <cfloat>
 #include <cmath>
@@ -15,24 +16,12 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int lineLength = 4 * 48000 + 16; // four seconds plus the interpolator's spare
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using vimo::test::Stereo;
 
-// Renders the inputs in engine-sized chunks onto cleared outputs.
 Stereo render (TapeEcho& echo, const std::vector<float>& inL, const std::vector<float>& inR,
                const TapeEcho::Params& params, int chunk = 32)
 {
-    const int length = static_cast<int> (inL.size());
-    Stereo out { std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f) };
-    for (int start = 0; start < length; start += chunk)
-    {
-        const int n = std::min (chunk, length - start);
-        echo.process (inL.data() + start, inR.data() + start, out.left.data() + start,
-                      out.right.data() + start, n, params);
-    }
-    return out;
+    return vimo::test::renderChunked (echo, inL, inR, params, chunk);
 }
 
 std::vector<float> impulse (int length, float height, int at = 0)
