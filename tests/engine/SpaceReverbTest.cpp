@@ -2,7 +2,7 @@
 
 #include "engine/SpaceReverb.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/ChunkedRender.h"
+#include "tests/support/BlockEffectRig.h"
 
 #include <cfloat>
 #include <cmath>
@@ -29,22 +29,8 @@ Stereo renderSilence (SpaceReverb& reverb, int length, const SpaceReverb::Params
     return render (reverb, silence, silence, params);
 }
 
-std::vector<float> impulse (int length, float height, int at = 0)
-{
-    std::vector<float> x ((size_t) length, 0.0f);
-    x[(size_t) at] = height;
-    return x;
-}
-
-std::vector<float> noise (int length, float amplitude, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> x ((size_t) length);
-    for (auto& v : x)
-        v = dist (generator);
-    return x;
-}
+using vimo::test::impulse;
+using vimo::test::noise;
 
 SpaceReverb::Params reverbParams (int kind, float decay = 2.0f)
 {

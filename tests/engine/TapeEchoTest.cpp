@@ -2,7 +2,7 @@
 
 #include "engine/TapeEcho.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/ChunkedRender.h"
+#include "tests/support/BlockEffectRig.h"
 
 #include <cfloat>
 #include <cmath>
@@ -24,22 +24,8 @@ Stereo render (TapeEcho& echo, const std::vector<float>& inL, const std::vector<
     return vimo::test::renderChunked (echo, inL, inR, params, chunk);
 }
 
-std::vector<float> impulse (int length, float height, int at = 0)
-{
-    std::vector<float> x ((size_t) length, 0.0f);
-    x[(size_t) at] = height;
-    return x;
-}
-
-std::vector<float> noise (int length, float amplitude, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> x ((size_t) length);
-    for (auto& v : x)
-        v = dist (generator);
-    return x;
-}
+using vimo::test::impulse;
+using vimo::test::noise;
 
 TapeEcho::Params echoParams (int mode, double delay, float feedback = 0.0f)
 {

@@ -1,8 +1,9 @@
-// Runs a block effect (echo, reverb) over whole test signals in engine-sized chunks, as the engine
-// calls it, onto cleared outputs.
+// Test signals for the block effects (echo, reverb), and a run over whole signals in engine-sized
+// chunks, as the engine calls them, onto cleared outputs.
 #pragma once
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace vimo::test
@@ -25,5 +26,22 @@ Stereo renderChunked (Effect& effect, const std::vector<float>& inL, const std::
                         params);
     }
     return out;
+}
+
+inline std::vector<float> impulse (int length, float height, int at = 0)
+{
+    std::vector<float> x ((size_t) length, 0.0f);
+    x[(size_t) at] = height;
+    return x;
+}
+
+inline std::vector<float> noise (int length, float amplitude, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> x ((size_t) length);
+    for (auto& v : x)
+        v = dist (generator);
+    return x;
 }
 } // namespace vimo::test
