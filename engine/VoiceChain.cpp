@@ -3,6 +3,8 @@
 // match, the output gain and the limiter. All of it runs inside processChunk: nothing here allocates,
 // locks or waits; prepareChain does the sizing.
 #include "engine/OutputLimiter.h"
+
+#include "engine/ParamIndex.h"
 #include "engine/ZembEngine.h"
 
 #include <algorithm>
@@ -12,24 +14,6 @@ namespace vimo::zemb
 {
 namespace
 {
-// Parameter table positions the chain reads.
-constexpr int pVimoMode = 0;
-constexpr int pVimoMix = 9;
-constexpr int pColorType = 12, pColorA = 13, pColorB = 14, pColorMix = 15;
-constexpr int pMotionType = 16, pMotionA = 17, pMotionB = 18, pMotionMix = 19;
-constexpr int pAgeWow = 20, pAgeFlutter = 21, pAgeSaturate = 22, pAgeLoss = 23, pAgeDropout = 24;
-constexpr int pEchoLevel = 25, pEchoDiv = 26, pEchoFeedback = 27, pEchoTone = 28, pEchoWow = 29, pEchoPingPong = 30;
-constexpr int pSpaceLevel = 31, pSpaceSize = 32, pSpaceDecay = 33, pSpaceDamp = 34, pSpacePre = 35, pSpaceFreeze = 36;
-constexpr int pWetMix = 37;
-constexpr int pOutputGain = 38;
-constexpr int pBypass = 39;
-constexpr int pSeqGate = 77;
-constexpr int pFilterType = 172, pFilterCutoff = 173, pFilterReso = 174, pFilterDrive = 175, pFilterEnv = 176;
-constexpr int pVimoOn = 183, pColorOn = 185, pMotionOn = 186, pSpaceOn = 189;
-constexpr int pStepsOn = 191, pEnvOn = 192;
-constexpr int pEchoType = 193, pSpaceType = 194;
-constexpr int pEnvToFilter = 196;
-
 bool isOn (float value) noexcept { return value >= 0.5f; }
 
 int choiceIndex (float value, int lowest, int highest) noexcept
@@ -86,41 +70,41 @@ void ZembEngine::setChainTargets (bool captureOn) noexcept
     const auto& v = chunkValues;
     auto& t = chain;
 
-    t.bypassOn = isOn (v[pBypass]);
-    const float wetMix = unit (v[pWetMix]);
+    t.bypassOn = isOn (v[param::bypass]);
+    const float wetMix = unit (v[param::wetMix]);
     t.fx = std::clamp (2.0f * wetMix - 1.0f, 0.0f, 1.0f);
     const float fxUnlessBypassed = t.bypassOn ? 0.0f : t.fx;
 
-    int wantedMode = choiceIndex (v[pVimoMode], 0, 3);
+    int wantedMode = choiceIndex (v[param::vimoMode], 0, 3);
     if (captureOn && wantedMode == 0)
         wantedMode = 1;   // capture holds a moment even with the vimo OFF: it plays as REPEAT
 
-    const float vimoMix = unit (v[pVimoMix]);
-    t.vimoMix = (wantedMode != 0 && isOn (v[pVimoOn])) ? vimoMix + (1.0f - vimoMix) * t.fx : 0.0f;
+    const float vimoMix = unit (v[param::vimoMix]);
+    t.vimoMix = (wantedMode != 0 && isOn (v[param::vimoOn])) ? vimoMix + (1.0f - vimoMix) * t.fx : 0.0f;
 
     // Towards FX ONLY an active slot is pushed to its full mix.
     const float colorGain = moduleGains[colorModule];
     const float motionGain = moduleGains[motionModule];
-    t.colorKind = choiceIndex (v[pColorType], 0, 15);
-    t.motionKind = choiceIndex (v[pMotionType], 0, 15);
-    const float colorMix = unit (v[pColorMix]);
-    const float motionMix = unit (v[pMotionMix]);
+    t.colorKind = choiceIndex (v[param::colorType], 0, 15);
+    t.motionKind = choiceIndex (v[param::motionType], 0, 15);
+    const float colorMix = unit (v[param::colorMix]);
+    const float motionMix = unit (v[param::motionMix]);
     const bool colorActive = t.colorKind >= 1 && colorMix > 0.01f && colorGain > 0.0f;
     const bool motionActive = t.motionKind >= 1 && motionMix > 0.01f && motionGain > 0.0f;
-    t.colorMix = (colorActive ? colorMix + (1.0f - colorMix) * t.fx : colorMix) * (isOn (v[pColorOn]) ? 1.0f : 0.0f);
-    t.motionMix = (motionActive ? motionMix + (1.0f - motionMix) * t.fx : motionMix) * (isOn (v[pMotionOn]) ? 1.0f : 0.0f);
-    t.colorA = unit (v[pColorA]);
-    t.colorB = unit (v[pColorB]);
-    t.motionA = unit (v[pMotionA]);
-    t.motionB = unit (v[pMotionB]);
+    t.colorMix = (colorActive ? colorMix + (1.0f - colorMix) * t.fx : colorMix) * (isOn (v[param::colorOn]) ? 1.0f : 0.0f);
+    t.motionMix = (motionActive ? motionMix + (1.0f - motionMix) * t.fx : motionMix) * (isOn (v[param::motionOn]) ? 1.0f : 0.0f);
+    t.colorA = unit (v[param::colorA]);
+    t.colorB = unit (v[param::colorB]);
+    t.motionA = unit (v[param::motionA]);
+    t.motionB = unit (v[param::motionB]);
 
-    const int filterType = choiceIndex (v[pFilterType], 0, 6);
+    const int filterType = choiceIndex (v[param::filterType], 0, 6);
     const float filterGain = moduleGains[filterModule];
     const float ageGain = moduleGains[ageModule];
 
     // How much of the dry input still passes the chain untouched; it is taken out again towards FX ONLY.
-    const float ageShare = std::clamp (std::max ({ 10.0f * std::max ({ unit (v[pAgeWow]), unit (v[pAgeFlutter]), unit (v[pAgeLoss]) }),
-                                                   2.0f * unit (v[pAgeSaturate]), unit (v[pAgeDropout]) }),
+    const float ageShare = std::clamp (std::max ({ 10.0f * std::max ({ unit (v[param::ageWow]), unit (v[param::ageFlutter]), unit (v[param::ageLoss]) }),
+                                                   2.0f * unit (v[param::ageSaturate]), unit (v[param::ageDropout]) }),
                                        0.0f, 1.0f);
     t.drySubtraction = t.bypassOn ? 0.0f
                                   : t.fx * (1.0f - ageGain * ageShare)
@@ -132,18 +116,18 @@ void ZembEngine::setChainTargets (bool captureOn) noexcept
     t.wetGain = std::min (2.0f * wetMix, 1.0f);
     t.fxShare = fxUnlessBypassed;
 
-    const float outputDb = v[pOutputGain];
+    const float outputDb = v[param::outputGain];
     t.outputGain = outputDb <= -60.0f || ! std::isfinite (outputDb) ? 0.0f : std::pow (10.0f, outputDb / 20.0f);
-    t.stepsGate = 1.0f - (isOn (v[pStepsOn]) ? unit (v[pSeqGate]) : 0.0f) * (1.0f - stepValue);
+    t.stepsGate = 1.0f - (isOn (v[param::stepsOn]) ? unit (v[param::seqGate]) : 0.0f) * (1.0f - stepValue);
 
     // FILTER
-    const float envOctaves = (isOn (v[pEnvOn]) && isOn (v[pEnvToFilter])) ? v[pFilterEnv] * 6.0f : 0.0f;
-    filter.setChunk (filterType, v[pFilterCutoff], unit (v[pFilterReso]), unit (v[pFilterDrive]), envOctaves);
+    const float envOctaves = (isOn (v[param::envOn]) && isOn (v[param::envToFilter])) ? v[param::filterEnv] * 6.0f : 0.0f;
+    filter.setChunk (filterType, v[param::filterCutoff], unit (v[param::filterReso]), unit (v[param::filterDrive]), envOctaves);
     t.filterRuns = filterType >= 1 && filterGain > 0.0001f;
 
     // AGE
-    tapeAge.setChunk (unit (v[pAgeWow]) * ageGain, unit (v[pAgeFlutter]) * ageGain, unit (v[pAgeSaturate]) * ageGain,
-                  unit (v[pAgeLoss]) * ageGain, unit (v[pAgeDropout]) * ageGain, ageGain);
+    tapeAge.setChunk (unit (v[param::ageWow]) * ageGain, unit (v[param::ageFlutter]) * ageGain, unit (v[param::ageSaturate]) * ageGain,
+                  unit (v[param::ageLoss]) * ageGain, unit (v[param::ageDropout]) * ageGain, ageGain);
 }
 
 void ZembEngine::mixVimo (int sample, float inL, float inR, float plainL, float plainR, float vimoL, float vimoR,
@@ -187,25 +171,25 @@ void ZembEngine::runEchoAndSpace (int n, double samplesPerBeat) noexcept
     const bool bypassOn = chain.bypassOn;
     const auto count = (size_t) n;
 
-    const float echoLevel = unit (v[pEchoLevel]) * moduleGains[echoModule];
+    const float echoLevel = unit (v[param::echoLevel]) * moduleGains[echoModule];
     if (echoLevel > 0.0f)
     {
         std::copy_n (wetLeft.begin(), count, sendLeft.begin());
         std::copy_n (wetRight.begin(), count, sendRight.begin());
 
         vimo::TapeEcho::Params p;
-        p.delay = syncBeats[(size_t) choiceIndex (v[pEchoDiv], 0, 13)] * samplesPerBeat;
-        p.feedback = bypassOn ? std::min (v[pEchoFeedback], 0.5f) : v[pEchoFeedback];   // tails ring out under bypass
-        p.tone = 500.0f * std::pow (24.0f, unit (v[pEchoTone]));
-        p.wow = unit (v[pEchoWow]);
-        p.pingPong = isOn (v[pEchoPingPong]);
+        p.delay = syncBeats[(size_t) choiceIndex (v[param::echoDiv], 0, 13)] * samplesPerBeat;
+        p.feedback = bypassOn ? std::min (v[param::echoFeedback], 0.5f) : v[param::echoFeedback];   // tails ring out under bypass
+        p.tone = 500.0f * std::pow (24.0f, unit (v[param::echoTone]));
+        p.wow = unit (v[param::echoWow]);
+        p.pingPong = isOn (v[param::echoPingPong]);
         p.level = echoLevel;
-        p.mode = choiceIndex (v[pEchoType], 0, 3);
+        p.mode = choiceIndex (v[param::echoType], 0, 3);
         echo.process (sendLeft.data(), sendRight.data(), wetLeft.data(), wetRight.data(), n, p);
     }
 
-    const bool frozen = isOn (v[pSpaceFreeze]) && ! bypassOn && isOn (v[pSpaceOn]);
-    const float spaceLevel = unit (v[pSpaceLevel]) * moduleGains[spaceModule];
+    const bool frozen = isOn (v[param::spaceFreeze]) && ! bypassOn && isOn (v[param::spaceOn]);
+    const float spaceLevel = unit (v[param::spaceLevel]) * moduleGains[spaceModule];
     if (spaceLevel > 0.0f || frozen)
     {
         if (frozen)
@@ -221,13 +205,13 @@ void ZembEngine::runEchoAndSpace (int n, double samplesPerBeat) noexcept
         }
 
         vimo::SpaceReverb::Params p;
-        p.size = unit (v[pSpaceSize]);
-        p.decay = bypassOn ? std::min (v[pSpaceDecay], 2.0f) : v[pSpaceDecay];
-        p.damping = unit (v[pSpaceDamp]);
-        p.preDelay = v[pSpacePre];
+        p.size = unit (v[param::spaceSize]);
+        p.decay = bypassOn ? std::min (v[param::spaceDecay], 2.0f) : v[param::spaceDecay];
+        p.damping = unit (v[param::spaceDamp]);
+        p.preDelay = v[param::spacePre];
         p.freeze = frozen;
         p.level = 3.0f * spaceLevel;
-        p.mode = choiceIndex (v[pSpaceType], 0, 5);
+        p.mode = choiceIndex (v[param::spaceType], 0, 5);
         space.process (sendLeft.data(), sendRight.data(), wetLeft.data(), wetRight.data(), n, p);
     }
 }

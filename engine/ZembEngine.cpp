@@ -3,6 +3,8 @@
 // allocates, locks or waits; prepare does all the sizing.
 #include "engine/ZembEngine.h"
 
+#include "engine/ParamIndex.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,29 +12,6 @@ namespace vimo::zemb
 {
 namespace
 {
-// Parameter table positions the control stage reads.
-constexpr int pVimoRegen = 8;
-constexpr int pVimoCapture = 10;
-constexpr int pAgeWow = 20;
-constexpr int pAgeDropout = 24;
-constexpr int pRampShape = 40;
-constexpr int pRampRate = 41;
-constexpr int pSeqRate = 74;
-constexpr int pSeqLength = 75;
-constexpr int pSeqGlide = 76;
-constexpr int pEnvAttack = 177;
-constexpr int pEnvDecay = 178;
-constexpr int pEnvSustain = 179;
-constexpr int pEnvRelease = 180;
-constexpr int pEnvTrigger = 181;
-constexpr int pEnvThreshold = 182;
-constexpr int pVimoOn = 183;          // first of the seven module switches, in Module order
-constexpr int pRampOn = 190;
-constexpr int pStepsOn = 191;
-constexpr int pEnvOn = 192;
-constexpr int pMoverClock = 195;
-constexpr int pLoopPlace = 162;
-
 constexpr int firstDipOn = 42;        // DIP n: on at 42 + 2(n − 1), depth one above
 constexpr int firstDipSource = 94;    // DIP n: source at 93 + n
 
@@ -237,7 +216,7 @@ ZembEngine::Clocks ZembEngine::makeClocks (const Transport& transport) const noe
 
     if (! transport.playing && known)
     {
-        const bool freeRun = choiceIndex (chunkValues[pMoverClock], 0, 1) == 1;   // as the last chunk left it
+        const bool freeRun = choiceIndex (chunkValues[param::moverClock], 0, 1) == 1;   // as the last chunk left it
         c.moverBeat = freeRun ? clock : position;
         c.follow = ! freeRun;
     }
@@ -250,8 +229,8 @@ ZembEngine::Clocks ZembEngine::makeClocks (const Transport& transport) const noe
 void ZembEngine::runRamp (double moverBeat) noexcept
 {
     const auto& values = blockValues;
-    const int shape = choiceIndex (values[pRampShape], 0, 5);
-    const double length = rampBeats[(size_t) choiceIndex (values[pRampRate], 0, 10)];
+    const int shape = choiceIndex (values[param::rampShape], 0, 5);
+    const double length = rampBeats[(size_t) choiceIndex (values[param::rampRate], 0, 10)];
     const double p = fraction (moverBeat / length);
 
     // Every shape draws at the wrap, so switching to RANDOM starts from the last drawn values.
@@ -281,9 +260,9 @@ void ZembEngine::runRamp (double moverBeat) noexcept
 void ZembEngine::runSteps (double moverBeat, double samplesPerBeat, int n) noexcept
 {
     const auto& values = blockValues;
-    const double stepBeats = rampBeats[(size_t) choiceIndex (values[pSeqRate], 0, 10)];
+    const double stepBeats = rampBeats[(size_t) choiceIndex (values[param::seqRate], 0, 10)];
 
-    const float lengthValue = values[pSeqLength];
+    const float lengthValue = values[param::seqLength];
     const int roundedLength = (lengthValue == lengthValue) ? (int) std::clamp (std::round (lengthValue), -1.0f, 63.0f) : 0;
     const int count = roundedLength < 0 ? 1 : std::min (roundedLength, 63) + 1;
 
@@ -294,7 +273,7 @@ void ZembEngine::runSteps (double moverBeat, double samplesPerBeat, int n) noexc
     const int index = std::clamp ((int) wrapped, 0, count - 1);
 
     const float target = values[(size_t) stepParameter (index)];
-    const float glide = values[pSeqGlide];
+    const float glide = values[param::seqGlide];
 
     if (! (glide >= 0.001f))
         stepValue = target;
@@ -326,9 +305,9 @@ void ZembEngine::applyDips() noexcept
     chunkValues = blockValues;
 
     const auto& values = blockValues;
-    const bool rampRuns = isOn (values[pRampOn]) && choiceIndex (values[pRampShape], 0, 5) != rampOff;
-    const bool stepsRun = isOn (values[pStepsOn]);
-    const bool envRuns = isOn (values[pEnvOn]);
+    const bool rampRuns = isOn (values[param::rampOn]) && choiceIndex (values[param::rampShape], 0, 5) != rampOff;
+    const bool stepsRun = isOn (values[param::stepsOn]);
+    const bool envRuns = isOn (values[param::envOn]);
     const auto& targets = getDipTargets();
 
     for (int dip = 0; dip < 16; ++dip)
@@ -364,10 +343,10 @@ void ZembEngine::applyDips() noexcept
 
         const int target = targets[(size_t) dip];
 
-        if (target == pAgeWow)
+        if (target == param::ageWow)
         {
             // the AGE DIP moves the whole AGE group, each control turning at its own ends
-            for (int age = pAgeWow; age <= pAgeDropout; ++age)
+            for (int age = param::ageWow; age <= param::ageDropout; ++age)
                 modulate (age, amount);
         }
         else
@@ -424,13 +403,13 @@ void ZembEngine::prepareEnvelopeChunk() noexcept
     const auto& values = chunkValues;
     const double rate = envelope.rate;
 
-    envelope.attackStep = (float) (1.0 / std::max (1.0, values[pEnvAttack] * rate));
-    envelope.decayCoefficient = (float) std::exp (-4.4 / std::max (1.0, values[pEnvDecay] * rate));
-    envelope.releaseCoefficient = (float) std::exp (-4.4 / std::max (1.0, values[pEnvRelease] * rate));
-    envelope.sustain = std::clamp (finiteOrZero (values[pEnvSustain]), 0.0f, 1.0f);
-    envelope.trigger = choiceIndex (values[pEnvTrigger], 0, 3);
+    envelope.attackStep = (float) (1.0 / std::max (1.0, values[param::envAttack] * rate));
+    envelope.decayCoefficient = (float) std::exp (-4.4 / std::max (1.0, values[param::envDecay] * rate));
+    envelope.releaseCoefficient = (float) std::exp (-4.4 / std::max (1.0, values[param::envRelease] * rate));
+    envelope.sustain = std::clamp (finiteOrZero (values[param::envSustain]), 0.0f, 1.0f);
+    envelope.trigger = choiceIndex (values[param::envTrigger], 0, 3);
 
-    const float threshold = values[pEnvThreshold];
+    const float threshold = values[param::envThreshold];
     envelope.thresholdGain = threshold <= -100.0f ? 0.0f : std::pow (10.0f, threshold / 20.0f);
 }
 
@@ -586,7 +565,7 @@ void ZembEngine::writeMemory (int sample, float inL, float inR, float vimoL, flo
     auto& store = *ownStore;
 
     // REGEN feeds the vimo back into what is remembered, softly limited
-    const float regen = moduleGains[vimoModule] * chunkValues[pVimoRegen];
+    const float regen = moduleGains[vimoModule] * chunkValues[param::vimoRegen];
     float xL = inL, xR = inR;
 
     if (regen > 0.0f)
@@ -687,7 +666,7 @@ void ZembEngine::runLooperControl (const Transport& transport, const Clocks& clo
         loopAdvance = perSample;
     }
 
-    loopOnTop = choiceIndex (chunkValues[pLoopPlace], 0, 1) == 1;
+    loopOnTop = choiceIndex (chunkValues[param::loopPlace], 0, 1) == 1;
     looper.setParameters (Looper::Parameters::fromValues (chunkValues));
     looper.serveRequests (loopClock);
 }
@@ -708,7 +687,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     runLooperControl (transport, clocks);
 
     // 5. Capture edge and the store to read; vimo mode and mix targets; module gains; per-chunk constants.
-    const bool captureOn = isOn (chunkValues[pVimoCapture]);
+    const bool captureOn = isOn (chunkValues[param::vimoCapture]);
     if (captureOn && ! capturePrevious)
         captureRise = true;
     capturePrevious = captureOn;
@@ -722,7 +701,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
 
     for (int m = 0; m < numModules; ++m)
     {
-        const float wanted = isOn (chunkValues[(size_t) (pVimoOn + m)]) ? 1.0f : 0.0f;
+        const float wanted = isOn (chunkValues[(size_t) (param::vimoOn + m)]) ? 1.0f : 0.0f;
         moduleGains[(size_t) m] += (wanted - moduleGains[(size_t) m]) * moduleGainCoefficient;
     }
 
