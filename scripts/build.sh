@@ -7,14 +7,7 @@ cd "$(dirname "$0")/.."
 build_dir=${VIMO_BUILD_DIR:-build}
 jobs=${VIMO_JOBS:-$(( $(nproc) > 4 ? 4 : $(nproc) ))}
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-# Debug builds embed the build folder; hashing it would miss the cache in every fresh clone.
-export CCACHE_NOHASHDIR=1
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-launcher=()
-if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/ccache-env.sh
 
 if [ ! -f "$build_dir/build.ninja" ] || [ $# -gt 0 ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"

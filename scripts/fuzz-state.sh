@@ -11,12 +11,7 @@ seconds=${1:-60}
 build_dir=${VIMO_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${VIMO_JOBS:-$(( $(nproc) > 4 ? 4 : $(nproc) ))}
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-launcher=()
-if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/ccache-env.sh
 
 if [ ! -f "$build_dir/build.ninja" ]; then
     CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"

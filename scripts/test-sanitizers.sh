@@ -10,14 +10,7 @@ cd "$(dirname "$0")/.."
 which=${1:-all}
 jobs=${VIMO_JOBS:-$(( $(nproc) > 4 ? 4 : $(nproc) ))}
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-# Debug builds embed the build folder; hashing it would miss the cache in every fresh clone.
-export CCACHE_NOHASHDIR=1
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-launcher=()
-if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/ccache-env.sh
 
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
