@@ -4,6 +4,11 @@
 
 namespace vimo::zemb::ui
 {
+namespace
+{
+constexpr juce::juce_wchar unitSeparator = 31;
+}
+
 juce::String HistoryPanel::name (const juce::String& label)
 {
     using namespace std::chrono;
@@ -11,6 +16,25 @@ juce::String HistoryPanel::name (const juce::String& label)
     const auto micros = duration_cast<microseconds> (sinceEpoch).count();
     const auto seconds = micros / 1000000;
     const auto millis = seconds * 1000 + (micros - seconds * 1000000) / 1000;
-    return label + juce::String::charToString (static_cast<juce::juce_wchar> (31)) + juce::String (millis);
+    return label + juce::String::charToString (unitSeparator) + juce::String (millis);
+}
+
+juce::String HistoryPanel::labelOf (const juce::String& name)
+{
+    const auto separator = name.indexOfChar (unitSeparator);
+    const auto label = separator < 0 ? name : name.substring (0, separator);
+    return label.isEmpty() ? juce::String ("CHANGE") : label;
+}
+
+juce::int64 HistoryPanel::timeOf (const juce::String& name)
+{
+    const auto separator = name.indexOfChar (unitSeparator);
+    if (separator < 0)
+        return 0;
+
+    const auto stamp = name.substring (separator + 1);
+    if (stamp.isEmpty() || ! stamp.containsOnly ("0123456789") || stamp.length() > 18)
+        return 0;
+    return stamp.getLargeIntValue();
 }
 } // namespace vimo::zemb::ui
