@@ -1,0 +1,24 @@
+// Tells a press that asks for a control's MIDI menu from one that plays the control. On this platform
+// that is a right-click or a ctrl-click (the ctrl key stands in for the command key). Every learnable
+// control ignores such a press entirely, so its value never moves and the editor, which listens to the
+// mouse events of all its children, can open the MIDI learn menu over it instead.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vimo::zemb::ui
+{
+
+/** True when the modifiers hold the ctrl key or the right mouse button. */
+inline bool isLearnClick (juce::ModifierKeys mods) noexcept
+{
+    return mods.isCtrlDown() || mods.isRightButtonDown();
+}
+
+/** True when the mouse event is a right-click or a ctrl-click (on press, drag, release or double-click). */
+inline bool isLearnClick (const juce::MouseEvent& e) noexcept
+{
+    return isLearnClick (e.mods);
+}
+
+} // namespace vimo::zemb::ui
