@@ -52,6 +52,17 @@ void VimoZembProcessor::setValues (const ParamValues& values, const juce::String
     flushParameterState();
 }
 
+void VimoZembProcessor::setParameterPlain (int index, float value)
+{
+    if (index < 0 || index >= numParams)
+        return;
+
+    auto* p = params[(size_t) index];
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    p->endChangeGesture();
+}
+
 void VimoZembProcessor::applyRandom (const ParamValues& values, const juce::String& description)
 {
     if (! preRollValues.has_value() || showingPreRoll)

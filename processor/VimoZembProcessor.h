@@ -91,6 +91,8 @@ public:
 
     // Whole value sets as single named undo steps.
     void setValues (const vimo::zemb::ParamValues& values, const juce::String& label);
+    // One parameter to a plain value (limited to its range) as one complete change gesture.
+    void setParameterPlain (int index, float value);
     void loadFactoryPreset (int index);
     void applyRandom (const vimo::zemb::ParamValues& values, const juce::String& description);
     juce::String rollDips();

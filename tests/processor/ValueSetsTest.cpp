@@ -148,3 +148,19 @@ TEST_F (ValueSets, LoadingAPresetForgetsTheRollMemoryAndNamesTheStep)
     for (int i = 0; i < vimo::zemb::numParams; ++i)
         EXPECT_NEAR (now[(size_t) i], vimo::zemb::getParamSpec (i).defaultValue, 1.0e-3f) << i;
 }
+
+TEST_F (ValueSets, OnePlainValueLandsWithinItsRangeInTheOpenStep)
+{
+    processor.undoManager.beginNewTransaction ("KNOB");
+    processor.setParameterPlain (echoLevel, 0.25f);
+    processor.setParameterPlain (focus, 1.0e6f);      // far above the range: held at its maximum
+    processor.setParameterPlain (-1, 1.0f);           // no such parameter: nothing happens
+    processor.setParameterPlain (vimo::zemb::numParams, 1.0f);
+    pumpMessages (600);
+
+    EXPECT_NEAR (processor.currentValues()[echoLevel], 0.25f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (processor.currentValues()[focus], vimo::zemb::getParamSpec (focus).max);
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), "KNOB");
+    processor.undoManager.undo();
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
