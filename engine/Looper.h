@@ -119,6 +119,8 @@ public:
 
     std::atomic<int> loopRequests { 0 };
     Readouts readouts;
+    // One peak per 50 ms of the loop, written while recording and dubbing; read with relaxed loads.
+    std::array<std::atomic<float>, overviewPoints> loopOverview;
 
 private:
     struct Pair
@@ -209,7 +211,6 @@ private:
     int lastDubIndex = -1;
     float overviewPeak = 0.0f;
     int rebuildProgress = -1;
-    std::array<std::atomic<float>, overviewPoints> loopOverview;
 
     // Requests held back while the undo copy or a give-back is still under way.
     int deferredRequests = 0;

@@ -54,7 +54,19 @@ float softClip (float x) noexcept
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 } // namespace
 
-ZembEngine::Readouts::Readouts()
+ZembEngine::Readouts::Readouts (Looper& looper)
+    : looperState (looper.readouts.looperState),
+      loopLayers (looper.readouts.loopLayers),
+      loopPoints (looper.readouts.loopPoints),
+      loopOverview (looper.loopOverview),
+      loopSeconds (looper.readouts.loopSeconds),
+      loopLocked (looper.readouts.loopLocked),
+      loopBeats (looper.readouts.loopBeats),
+      loopPosition (looper.readouts.loopPosition),
+      loopGain (looper.readouts.loopGain),
+      canUndo (looper.readouts.canUndo),
+      canRedo (looper.readouts.canRedo),
+      dawStopped (looper.readouts.loopHolding)
 {
     for (auto& mark : grainMarks)
         mark.store (-1.0f, std::memory_order_relaxed);
@@ -626,7 +638,7 @@ void ZembEngine::publishVimoReadouts() noexcept
 
     const bool running = vimo.runningMode() != MemoryVimo::modeOff && readCapacity > 0;
     readouts.windowStart.store (running ? (float) (vimo.windowStart() / readCapacity) : -1.0f, std::memory_order_relaxed);
-    readouts.windowLength.store (running ? (float) (vimo.windowSize() / readCapacity) : 0.0f, std::memory_order_relaxed);
+    readouts.windowSize.store (running ? (float) (vimo.windowSize() / readCapacity) : 0.0f, std::memory_order_relaxed);
 }
 
 void ZembEngine::runLooperControl (const Transport& transport, const Clocks& clocks) noexcept
@@ -691,7 +703,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     if (captureOn && ! capturePrevious)
         captureRise = true;
     capturePrevious = captureOn;
-    readouts.captureOn.store (captureOn, std::memory_order_relaxed);
+    readouts.captureHeld.store (captureOn, std::memory_order_relaxed);
 
     chooseReadStore (captureOn);
     const bool readingOwn = readStore == ownStore.get();

@@ -57,25 +57,48 @@ public:
         redo = 16
     };
 
-    // Single-writer values for the user interface's timers; relaxed atomics, no ordering.
+    // What the user interface's timers read, each value with one writer and read with relaxed loads,
+    // no ordering. The looper's values are its own atomics, seen here by reference: the looper writes
+    // them (once per chunk; the play position every sample frame) and nothing is copied.
     struct Readouts
     {
-        Readouts();
+        explicit Readouts (Looper& looper);
 
+        // The looper.
+        std::atomic<int>& looperState;      // a Looper::State
+        std::atomic<int>& loopLayers;       // the take and its dubs, 0 = no loop
+        std::atomic<int>& loopPoints;       // valid entries of loopOverview: one per 50 ms, at most 642
+        std::array<std::atomic<float>, Looper::overviewPoints>& loopOverview;   // peak of each 50 ms
+        std::atomic<double>& loopSeconds;   // the recorded length while recording
+        std::atomic<bool>& loopLocked;      // recorded with SYNC and loopBeats above 0
+        std::atomic<double>& loopBeats;     // 0 when the loop has none
+        std::atomic<float>& loopPosition;   // 0..1 of the loop
+        std::atomic<float>& loopGain;       // 1 whole, lower while FADE wears it down
+        std::atomic<bool>& canUndo;
+        std::atomic<bool>& canRedo;
+        std::atomic<bool>& dawStopped;      // locked to the host's bars (or armed on them) and the host is not playing
+
+        // The host, written by the processor's block processing.
+        std::atomic<bool> hostPositionKnown { false };   // the last block carried a beat position
+        std::atomic<double> tempo { 120.0 };              // bpm as the engine uses it, 20..400
+
+        // The modulation sources, once per chunk.
         std::atomic<float> rampValue { -1.0f };   // 0..1, −1 while the RAMP shape is OFF
-        std::atomic<int> currentStep { 0 };
-        std::atomic<bool> captureOn { false };
-        std::array<std::atomic<float>, numGrainMarks> grainMarks;   // fractions of the store read, −1 = none
-        std::atomic<float> headPosition { 0.0f };
-        std::atomic<float> windowStart { -1.0f };
-        std::atomic<float> windowLength { 0.0f };
-        std::atomic<int> readSongBar { 0 };
-        std::atomic<double> tempo { 120.0 };
-        std::atomic<bool> positionKnown { false };
-        std::atomic<float> envLevel { 0.0f };
-        std::atomic<bool> envOpen { false };
-        std::atomic<float> inLevel { 0.0f };
+        std::atomic<int> currentStep { 0 };       // 0..63
+
+        // Meters and the envelope, after every block.
+        std::atomic<float> inLevel { 0.0f };      // peaks, linear, held with a decay of 0.85 per block
         std::atomic<float> outLevel { 0.0f };
+        std::atomic<float> envLevel { 0.0f };
+        std::atomic<bool> envOpen { false };      // attack, decay or sustain
+
+        // The memory vimo, as fractions of the capacity of the store it reads.
+        std::atomic<bool> captureHeld { false };  // CAPTURE at or above 0.5 in the chunk's values
+        std::atomic<float> writeHead { 0.0f };
+        std::atomic<float> windowStart { -1.0f }; // −1 and 0 while the vimo is silent
+        std::atomic<float> windowSize { 0.0f };
+        std::array<std::atomic<float>, numGrainMarks> grainMarks;   // −1 = none
+        std::atomic<int> sourceSongBar { 0 };     // the store's songBar: its owner's song bar + 1, 0 = none
     };
 
     enum EnvelopeStage : int { idle, attack, decay, sustain, release };
@@ -228,7 +251,7 @@ public:
     float matchCoefficient = 0.0f;       // 1.2 s
     float gateCoefficient = 0.0f;        // 1.5 ms: STEPS gate
 
-    Readouts readouts;
+    Readouts readouts { looper };
 
 private:
     struct Clocks

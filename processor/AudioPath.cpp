@@ -162,7 +162,7 @@ void VimoZembProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         const int n = std::min (step, engine.blockSize);
 
         readouts.tempo.store (juce::jlimit (20.0, 400.0, bpm), std::memory_order_relaxed);
-        readouts.positionKnown.store (beatKnown, std::memory_order_relaxed);
+        readouts.hostPositionKnown.store (beatKnown, std::memory_order_relaxed);
 
         ZembEngine::Transport transport;
         transport.bpm = bpm;
@@ -216,11 +216,11 @@ void VimoZembProcessor::publishReadouts (float inPeak, float outPeak)
 
     // The vimo's window and grain marks are published by the engine after every chunk.
     if (engine.readCapacity > 0)
-        readouts.headPosition.store ((float) (engine.presentPosition / engine.readCapacity), relaxed);
+        readouts.writeHead.store ((float) (engine.presentPosition / engine.readCapacity), relaxed);
     if (engine.ownStore != nullptr)
         engine.ownStore->songBar.store ((juce::uint32) (engine.currentSongBar + 1), relaxed);
     if (engine.readStore != nullptr)
-        readouts.readSongBar.store ((int) engine.readStore->songBar.load (relaxed), relaxed);
+        readouts.sourceSongBar.store ((int) engine.readStore->songBar.load (relaxed), relaxed);
 
     readouts.envLevel.store (engine.envelopeOutput(), relaxed);
     readouts.envOpen.store (engine.envelopeOpen(), relaxed);

@@ -722,7 +722,7 @@ TEST (MemoryVimo, TheEnginePublishesTheWindowAndTheSoundingVoicesOfTheStoreItRea
 
     auto& readouts = rig->readouts;
     EXPECT_EQ (readouts.windowStart.load(), -1.0f);
-    EXPECT_EQ (readouts.windowLength.load(), 0.0f);
+    EXPECT_EQ (readouts.windowSize.load(), 0.0f);
 
     for (auto& mark : readouts.grainMarks)
         EXPECT_EQ (mark.load(), -1.0f);
@@ -734,7 +734,7 @@ TEST (MemoryVimo, TheEnginePublishesTheWindowAndTheSoundingVoicesOfTheStoreItRea
     rig.renderConstant (0.5f, 24000);
 
     const double capacity = rig->ownStore->capacity;
-    EXPECT_FLOAT_EQ (readouts.windowLength.load(), (float) (48000.0 / capacity));   // a 1/2 slice at 120 bpm
+    EXPECT_FLOAT_EQ (readouts.windowSize.load(), (float) (48000.0 / capacity));   // a 1/2 slice at 120 bpm
     EXPECT_FLOAT_EQ (readouts.windowStart.load(), (float) (rig->vimo.windowStart() / capacity));
 
     for (size_t m = 0; m < readouts.grainMarks.size(); ++m)

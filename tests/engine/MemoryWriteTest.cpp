@@ -145,7 +145,7 @@ TEST (MemoryWrite, CaptureFreezesTheMemoryItsCountsAndTheOverview)
     EXPECT_EQ (store.overview[1].load(), bin1);
     EXPECT_EQ (store.overview[2].load(), 0.0f);
     EXPECT_EQ (store.readLeft (250), held);
-    EXPECT_TRUE (rig->readouts.captureOn.load());
+    EXPECT_TRUE (rig->readouts.captureHeld.load());
     // The rise was taken by the memory vimo: capture with the vimo OFF plays the held moment as REPEAT.
     EXPECT_FALSE (rig->captureRise);
     EXPECT_EQ (rig->vimo.runningMode(), vimo::zemb::MemoryVimo::modeRepeat);
@@ -153,7 +153,7 @@ TEST (MemoryWrite, CaptureFreezesTheMemoryItsCountsAndTheOverview)
     rig.set (pVimoCapture, 0.0f);
     rig.renderConstant (0.5f, 10);
     EXPECT_EQ (store.writeCount.load(), countBefore + 10);
-    EXPECT_FALSE (rig->readouts.captureOn.load());
+    EXPECT_FALSE (rig->readouts.captureHeld.load());
 }
 
 TEST (BarMarks, PlayingFromBeatSevenAndAHalfMarksBarOneAsIfItHadBeenHeardAndBarTwoOnItsFirstSample)

@@ -111,12 +111,12 @@ TEST_F (AudioPath, TempoReadoutsClampWhileTheTransportKeepsTheHostTempo)
     options.transport.playing = true;
     vimo::test::renderOffline (processor, vimo::test::makeNoise (4096), options);
     EXPECT_DOUBLE_EQ (processor.engine.readouts.tempo.load(), 20.0);
-    EXPECT_TRUE (processor.engine.readouts.positionKnown.load());
+    EXPECT_TRUE (processor.engine.readouts.hostPositionKnown.load());
 
     options.transport.hasHost = false;
     vimo::test::renderOffline (processor, vimo::test::makeNoise (4096), options);
     EXPECT_DOUBLE_EQ (processor.engine.readouts.tempo.load(), 120.0);
-    EXPECT_FALSE (processor.engine.readouts.positionKnown.load());
+    EXPECT_FALSE (processor.engine.readouts.hostPositionKnown.load());
 }
 
 TEST_F (AudioPath, ARateOfZeroRunsTheEngineAt48k)
@@ -221,9 +221,9 @@ TEST_F (AudioPath, ReadoutsFollowTheMemoryAndDecayTheMeters)
     vimo::test::renderOffline (processor, vimo::test::makeNoise (96000, 2, 0.5f), options);
     const auto& r = processor.engine.readouts;
     const double capacity = processor.engine.ownStore->capacity;
-    EXPECT_NEAR (r.headPosition.load(), 96000.0 / capacity, 2.0 / capacity); // now is the last or next written sample
+    EXPECT_NEAR (r.writeHead.load(), 96000.0 / capacity, 2.0 / capacity); // now is the last or next written sample
     EXPECT_GE (processor.engine.ownStore->songBar.load(), 1u);
-    EXPECT_EQ (r.readSongBar.load(), (int) processor.engine.ownStore->songBar.load());
+    EXPECT_EQ (r.sourceSongBar.load(), (int) processor.engine.ownStore->songBar.load());
     EXPECT_GT (r.inLevel.load(), 0.4f);
 
     // Silence: the meter falls by 0.85 per sub-block of 512.
