@@ -19,6 +19,7 @@ void Band::update (const juce::String& id, const juce::String& name, std::shared
         {
             member.name = name;
             member.store.swap (store);   // the old store is released after the lock, with the argument
+            generation.fetch_add (1);
             return;
         }
     }

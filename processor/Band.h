@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     juce::CriticalSection lock;
     // In order of joining; every read or change holds lock.
     std::vector<Member> members;
+    // Goes up by one with every update of a member's name or store, so a reader can tell a change
+    // without comparing the members; written under lock, readable without it.
+    std::atomic<int> generation { 0 };
 
 private:
     Band() = default;

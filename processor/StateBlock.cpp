@@ -404,7 +404,7 @@ void VimoZembProcessor::setStateInformation (const void* data, int sizeInBytes)
     flushParameterState();
     undoManager.clearUndoHistory();
     presetName = t.getProperty (presetNameId, "INIT").toString();
-    preRollValues.reset();
+    hasPreRoll = false;
     showingPreRoll = false;
 }
 

@@ -65,8 +65,11 @@ void VimoZembProcessor::setParameterPlain (int index, float value)
 
 void VimoZembProcessor::applyRandom (const ParamValues& values, const juce::String& description)
 {
-    if (! preRollValues.has_value() || showingPreRoll)
+    if (! hasPreRoll || showingPreRoll)
+    {
         preRollValues = currentValues();
+        hasPreRoll = true;
+    }
 
     setValues (values, vimo::zemb::ui::HistoryPanel::name ("RANDOM  " + description));
     rollValues = values;
@@ -90,7 +93,7 @@ void VimoZembProcessor::loadFactoryPreset (int index)
     setValues (values, vimo::zemb::ui::HistoryPanel::name ("PRESET  " + preset.name));
     presetName = preset.name;
     currentProgram = index;
-    preRollValues.reset();
+    hasPreRoll = false;
     showingPreRoll = false;
 }
 

@@ -15,7 +15,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,9 +53,12 @@ public:
     vimo::zemb::ZembEngine engine;
 
     juce::String presetName { "INIT" };
-    std::optional<vimo::zemb::ParamValues> preRollValues;
-    vimo::zemb::ParamValues rollValues {};
+    // The roll memory the random dock switches between: the values before the last roll and the
+    // rolled values; hasPreRoll says the first are held, showingPreRoll that they are in force.
+    bool hasPreRoll = false;
     bool showingPreRoll = false;
+    vimo::zemb::ParamValues preRollValues {};
+    vimo::zemb::ParamValues rollValues {};
     int currentProgram = 0;
 
     juce::String bandId, bandName, sourceId;
@@ -97,7 +99,6 @@ public:
     void applyRandom (const vimo::zemb::ParamValues& values, const juce::String& description);
     juce::String rollDips();
     juce::String rollSteps();
-    bool hasPreRoll() const { return preRollValues.has_value(); }
 
     // The saved state (StateBlock.cpp): the parameter part with presetName, version and mixLaw;
     // prepareToPlay's keeping of the loop aside, and the hand-over of a kept loop to the looper

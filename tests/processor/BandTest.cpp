@@ -95,6 +95,26 @@ TEST_F (BandRegistry, UpdateAndLeaveTouchOnlyTheFirstMemberWithTheId)
     EXPECT_EQ (a.use_count(), 1) << "leaving releases the member's store";
 }
 
+TEST_F (BandRegistry, EveryUpdateOfAMemberRaisesTheGenerationByOne)
+{
+    auto& band = Band::get();
+    auto store = std::make_shared<const MemoryStore> (testRate, 1024);
+    {
+        const juce::ScopedLock hold (band.lock);
+        band.members.push_back ({ "A", "ONE", store });
+    }
+    const int before = band.generation.load();
+
+    band.update ("NOBODY", "X", store);
+    EXPECT_EQ (band.generation.load(), before) << "an unknown id changes nothing";
+
+    band.update ("A", "KEYS", store);
+    band.update ("A", "KEYS", nullptr);
+    EXPECT_EQ (band.generation.load(), before + 2);
+
+    band.leave ("A");
+}
+
 TEST_F (BandNaming, PreparedInstancesAreNumberedByTheMembersPresentWhenTheyJoin)
 {
     auto first = std::make_unique<VimoZembProcessor>();

@@ -90,7 +90,7 @@ TEST_F (MidiActions, RollsWithoutAnEditorAreOneUndoStepEach)
 
     post (0);
     EXPECT_TRUE (processor.message.startsWith ("RANDOM (MIDI)  |  ")) << processor.message;
-    EXPECT_TRUE (processor.hasPreRoll());
+    EXPECT_TRUE (processor.hasPreRoll);
     EXPECT_FALSE (processor.midiRandomPending);
 
     post (1);

@@ -104,8 +104,8 @@ TEST_F (ValueSets, RollsRememberTheValuesFromBeforeTheFirstRoll)
 
     processor.applyRandom (first, "ONE");
     processor.applyRandom (second, "TWO");
-    ASSERT_TRUE (processor.hasPreRoll());
-    EXPECT_EQ (*processor.preRollValues, original);
+    ASSERT_TRUE (processor.hasPreRoll);
+    EXPECT_EQ (processor.preRollValues, original);
     EXPECT_EQ (processor.rollValues, second);
     EXPECT_FALSE (processor.showingPreRoll);
     pumpMessages (600);
@@ -121,9 +121,25 @@ TEST_F (ValueSets, RollsRememberTheValuesFromBeforeTheFirstRoll)
     auto third = original;
     third[focus] = 5.0f;
     processor.applyRandom (third, "THREE");
-    EXPECT_EQ (*processor.preRollValues, shown);
-    EXPECT_NEAR ((*processor.preRollValues)[echoLevel], 0.25f, 1.0e-6f);
+    EXPECT_EQ (processor.preRollValues, shown);
+    EXPECT_NEAR (processor.preRollValues[echoLevel], 0.25f, 1.0e-6f);
     EXPECT_EQ (processor.rollValues, third);
+}
+
+TEST_F (ValueSets, LoadingASavedStateForgetsTheRollMemory)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    auto values = processor.currentValues();
+    values[focus] = 4.0f;
+    processor.applyRandom (values, "A");
+    processor.showingPreRoll = true;
+    ASSERT_TRUE (processor.hasPreRoll);
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FALSE (processor.hasPreRoll);
+    EXPECT_FALSE (processor.showingPreRoll);
 }
 
 TEST_F (ValueSets, LoadingAPresetForgetsTheRollMemoryAndNamesTheStep)
@@ -132,11 +148,11 @@ TEST_F (ValueSets, LoadingAPresetForgetsTheRollMemoryAndNamesTheStep)
     values[focus] = 4.0f;
     processor.applyRandom (values, "A");
     processor.applyRandom (values, "B");
-    ASSERT_TRUE (processor.hasPreRoll());
+    ASSERT_TRUE (processor.hasPreRoll);
 
     processor.loadFactoryPreset (5);
     pumpMessages (600);
-    EXPECT_FALSE (processor.hasPreRoll());
+    EXPECT_FALSE (processor.hasPreRoll);
     EXPECT_FALSE (processor.showingPreRoll);
     EXPECT_EQ (processor.currentProgram, 5);
     EXPECT_EQ (processor.presetName, vimo::zemb::getFactoryPresets()[5].name);
