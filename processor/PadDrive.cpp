@@ -17,10 +17,6 @@ double frac (double v) { return v - std::floor (v); }
 
 // Triangle over one cycle: -1 at f = 0, 1 at f = 0.5, back to -1 at f = 1.
 double tri (double f) { return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f; }
-
-// SQUARE's corners in walking order: top-left, top-right, bottom-right, bottom-left.
-constexpr double xs[] = { -1.0, 1.0, 1.0, -1.0 };
-constexpr double ys[] = { 1.0, 1.0, -1.0, -1.0 };
 } // namespace
 
 juce::String axisLetter (int axis)

@@ -17,6 +17,11 @@ constexpr int shapeDrift   = 5;
 
 constexpr int numDriveRates = 6;
 
+// SQUARE's corners in walking order (top-left, top-right, bottom-right, bottom-left) as offsets from
+// the figure's centre; drivePoint walks them and the pad panel draws the same path.
+inline constexpr double xs[] = { -1.0, 1.0, 1.0, -1.0 };
+inline constexpr double ys[] = { 1.0, 1.0, -1.0, -1.0 };
+
 // Each table clamps its index to its entries.
 juce::String axisLetter (int axis);       // "X", "Y", "Z", "W"
 juce::String cornerLetter (int corner);   // "W", "X", "Y", "Z"

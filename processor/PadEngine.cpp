@@ -111,8 +111,8 @@ void Engine::beginTouch()
         return;
     touching = true;
 
-    touchX = axisValue (0);
-    touchY = axisValue (1);
+    touchStartX = axisValue (0);
+    touchStartY = axisValue (1);
     touched.clear();
 
     for (int i = 0; i < 4; ++i)
@@ -153,10 +153,9 @@ void Engine::setDrive (bool on)
     if (on)
     {
         // The figure starts where the pad is now, from the start of its cycle.
-        driveCentreX = axisValue (0);
-        driveCentreY = axisValue (1);
+        driveCentre = { axisValue (0), axisValue (1) };
         drivePhase = 0.0;
-        driftQuarter = -1;
+        driftStep = -1;
     }
     else
     {
@@ -235,8 +234,7 @@ void Engine::timerCallback()
             moved[(size_t) a].exchange (false);
             lastAxis[(size_t) a] = axisValue (a);
         }
-        driveCentreX = lastAxis[0];
-        driveCentreY = lastAxis[1];
+        driveCentre = { lastAxis[0], lastAxis[1] };
     }
 
     // 2.
@@ -289,9 +287,9 @@ void Engine::timerCallback()
     lastTickMs = now;
 
     // 6. DRIVE, or 7. close a touch that has rested long enough.
-    if (isDriveOn() && ! held && isOn())
+    if (isDriveOn() && ! handOnPad && isOn())
         runDrive (dt);
-    else if (touching && ! held && juce::Time::getMillisecondCounter() - lastMoveMs >= touchTimeoutMs)
+    else if (touching && ! handOnPad && juce::Time::getMillisecondCounter() - lastMoveMs >= touchTimeoutMs)
         endTouch();
 }
 
@@ -366,14 +364,14 @@ void Engine::runDrive (double dt)
         // A new random aim every quarter cycle, reached with a cosine glide.
         const double quarter = std::floor (4.0 * p);
         const auto q = (juce::int64) juce::jlimit (-1.0e15, 1.0e15, quarter);
-        if (q != driftQuarter)
+        if (q != driftStep)
         {
-            driftFrom = driftQuarter < 0 ? juce::Point<float> (driveCentreX, driveCentreY) : driftTo;
+            driftFrom = driftStep < 0 ? driveCentre : driftTo;
             const float r1 = driftRandom.nextFloat();
             const float r2 = driftRandom.nextFloat();
-            driftTo = { juce::jlimit (0.0f, 1.0f, driveCentreX + 0.5f * size * (2.0f * r1 - 1.0f)),
-                        juce::jlimit (0.0f, 1.0f, driveCentreY + 0.5f * size * (2.0f * r2 - 1.0f)) };
-            driftQuarter = q;
+            driftTo = { juce::jlimit (0.0f, 1.0f, driveCentre.x + 0.5f * size * (2.0f * r1 - 1.0f)),
+                        juce::jlimit (0.0f, 1.0f, driveCentre.y + 0.5f * size * (2.0f * r2 - 1.0f)) };
+            driftStep = q;
         }
         const auto f = (float) (4.0 * p - quarter);
         const float w = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * f);
@@ -381,7 +379,7 @@ void Engine::runDrive (double dt)
     }
     else
     {
-        point = drivePoint (shape, p, size, driveCentreX, driveCentreY);
+        point = drivePoint (shape, p, size, driveCentre.x, driveCentre.y);
     }
 
     // No gesture for X and Y: the moves reach the targets through parameterChanged next tick.
@@ -419,7 +417,7 @@ void Engine::valueTreeRedirected (juce::ValueTree&)
 void Engine::parameterChanged (const juce::String& parameterID, float)
 {
     // May run on the audio thread (a MIDI-linked axis): compare and flag, nothing more.
-    if (silent.load())
+    if (quiet.load())
         return;
 
     for (size_t a = 0; a < axisIds.size(); ++a)

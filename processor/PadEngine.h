@@ -2,7 +2,7 @@
 // of four corner pulls (CORNERS), or along a figure in time with the beat (DRIVE). Settings live in
 // the "PAD" child of the parameter state, so they are saved with the song and undoable. Everything
 // runs on the message thread from a 16 ms timer, except parameterChanged, which a MIDI-linked axis
-// may call on the audio thread: it only reads `silent` and raises a `moved` flag (no allocation).
+// may call on the audio thread: it only reads `quiet` and raises a `moved` flag (no allocation).
 #pragma once
 
 #include "processor/PadDrive.h"
@@ -72,16 +72,35 @@ public:
 
     juce::AudioProcessorValueTreeState& apvts;
     const Setup setup;
+
+    // The set-up's lists as the pad panel reads them: targets by position, their groups, the
+    // built-in templates, and whether the panel offers RANDOM.
+    const std::vector<juce::RangedAudioParameter*>& targetParams = setup.targetParams;
+    const std::function<juce::String (int)>& groupName = setup.groupName;
+    const std::vector<Template>& templates = setup.templates;
+    bool allowRandom = setup.showRandom;
+
+    // The four axis parameters X, Y, Z, W (each may be absent), also by name.
     std::array<juce::RangedAudioParameter*, 4> axisParams {};
+    juce::RangedAudioParameter* const& padX = axisParams[0];
+    juce::RangedAudioParameter* const& padY = axisParams[1];
+    juce::RangedAudioParameter* const& padZ = axisParams[2];
+    juce::RangedAudioParameter* const& padW = axisParams[3];
 
     // Raised by parameterChanged on whichever thread moved an axis; taken by the timer (exchange).
     std::array<std::atomic<bool>, 4> moved {};
+    std::atomic<bool>& movedX = moved[0];
+    std::atomic<bool>& movedY = moved[1];
+    // Each axis as the timer last saw it.
     std::array<float, 4> lastAxis {};
+    float& lastX = lastAxis[0];
+    float& lastY = lastAxis[1];
+
     bool touching = false;
-    bool held = false;                      // the pad panel's pointer is down
-    std::atomic<bool> silent { false };     // read by parameterChanged, which may run on the audio thread
+    bool handOnPad = false;                 // the pad panel's pointer is down on its pad
+    std::atomic<bool> quiet { false };      // read by parameterChanged, which may run on the audio thread
     std::atomic<bool> resync { false };
-    float touchX = 0.5f, touchY = 0.5f;
+    float touchStartX = 0.5f, touchStartY = 0.5f;   // X and Y when the current touch began
     std::vector<Touch> touched;
     juce::uint32 lastMoveMs = 0;
     int changeCount = 0;
@@ -91,10 +110,10 @@ public:
     std::atomic<double> hostBeat { 0.0 };
     std::atomic<bool> hostPlaying { false };
 
-    float driveCentreX = 0.5f, driveCentreY = 0.5f;
-    double drivePhase = 0.0;   // cycles, while the host is not playing
+    juce::Point<float> driveCentre { 0.5f, 0.5f };   // the point the figure moves around, 0..1
+    double drivePhase = 0.0;   // cycles, while the host is not playing; 0 restarts a turn
     double lastTickMs = 0.0;   // 0 = no tick yet
-    juce::int64 driftQuarter = -1;
+    juce::int64 driftStep = -1;   // the DRIFT quarter cycle under way; -1 starts afresh from driveCentre
     juce::Point<float> driftFrom, driftTo;
     juce::Random driftRandom;
 

@@ -82,9 +82,9 @@ TEST (PadEngine, SilentWritesOfTheAxesAreNotActedOn)
 {
     PadRig rig;
     const float before = rig.value ("vimo_focus");
-    rig.engine->silent = true;
+    rig.engine->quiet = true;
     rig.axis (0).setValueNotifyingHost (0.9f);
-    rig.engine->silent = false;
+    rig.engine->quiet = false;
     rig.engine->timerCallback();
     EXPECT_EQ (rig.value ("vimo_focus"), before);
 }
@@ -176,12 +176,12 @@ TEST (PadEngine, AHeldPointerOrARunningDriveKeepsTheTouchOpen)
     rig.axis (0).setValueNotifyingHost (0.7f);
     rig.engine->timerCallback();
 
-    rig.engine->held = true;
+    rig.engine->handOnPad = true;
     rig.engine->lastMoveMs = juce::Time::getMillisecondCounter() - 5000;
     rig.engine->timerCallback();
     EXPECT_TRUE (rig.engine->touching);
 
-    rig.engine->held = false;
+    rig.engine->handOnPad = false;
     rig.engine->setDrive (true);
     rig.engine->timerCallback();
     EXPECT_TRUE (rig.engine->touching);
@@ -408,18 +408,18 @@ TEST (PadEngine, ALoadedStateDropsTheTouchReReadsTheAxesAndRestoresTargets)
     // A state from before the pad existed: no "PAD" child, the axes elsewhere.
     juce::ValueTree loaded ("VIMO_ZEMB");
     rig.processor.apvts.replaceState (loaded);
-    rig.engine->silent = true;
+    rig.engine->quiet = true;
     rig.axis (0).setValueNotifyingHost (0.2f);
     rig.axis (1).setValueNotifyingHost (0.6f);
-    rig.engine->silent = false;
+    rig.engine->quiet = false;
 
     rig.engine->timerCallback();
     EXPECT_FALSE (rig.engine->touching);
     EXPECT_TRUE (rig.engine->touched.empty());
     EXPECT_EQ (rig.gestures.open ("vimo_focus"), 1);  // dropped, not closed
     EXPECT_FLOAT_EQ (rig.engine->lastAxis[0], 0.2f);
-    EXPECT_FLOAT_EQ (rig.engine->driveCentreX, 0.2f);
-    EXPECT_FLOAT_EQ (rig.engine->driveCentreY, 0.6f);
+    EXPECT_FLOAT_EQ (rig.engine->driveCentre.x, 0.2f);
+    EXPECT_FLOAT_EQ (rig.engine->driveCentre.y, 0.6f);
     EXPECT_EQ (rig.engine->templateName(), "THE VIMO");
     EXPECT_EQ (rig.engine->axisTarget (0), rig.position ("vimo_focus"));
 }
@@ -429,9 +429,9 @@ TEST (PadEngine, AnAxisMovedFromTheAudioThreadIsTakenByTheNextTickWithoutAllocat
     PadRig rig;
     auto& x = rig.axis (0);
     // The first move of a parameter may set up JUCE's own bookkeeping; measure a later one.
-    rig.engine->silent = true;
+    rig.engine->quiet = true;
     x.setValueNotifyingHost (0.1f);
-    rig.engine->silent = false;
+    rig.engine->quiet = false;
 
     std::int64_t allocations = -1;
     std::thread audio ([&]
@@ -464,8 +464,8 @@ TEST (PadEngine, BeginTouchGathersEachTargetOnceWithItsStartValue)
     EXPECT_EQ (rig.engine->touched[0].target, rig.position ("echo_level"));
     EXPECT_FLOAT_EQ (rig.engine->touched[0].start, 0.33f);
     EXPECT_EQ (rig.engine->touched[1].target, rig.position ("vimo_focus"));
-    EXPECT_FLOAT_EQ (rig.engine->touchX, 0.4f);
-    EXPECT_FLOAT_EQ (rig.engine->touchY, 0.6f);
+    EXPECT_FLOAT_EQ (rig.engine->touchStartX, 0.4f);
+    EXPECT_FLOAT_EQ (rig.engine->touchStartY, 0.6f);
     EXPECT_EQ (rig.gestures.begun["echo_level"], 1);
 
     // A second call while open changes nothing.
@@ -483,4 +483,39 @@ TEST (PadEngine, TheProcessorBuildsItsPadWithTheVimoAndAnEmptyHistory)
     EXPECT_EQ (processor.padEngine->setup.groupName (processor.padEngine->numTargets() - 1), "ENVELOPE");
     EXPECT_TRUE (processor.padEngine->isTimerRunning());
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST (PadEngine, ThePanelFindsTheAxesTheirMoveFlagsAndTheSetUpByName)
+{
+    VimoZembProcessor processor;
+    auto& pad = *processor.padEngine;
+    EXPECT_TRUE (pad.allowRandom);
+    EXPECT_EQ (pad.targetParams.size(), 84u);
+    EXPECT_EQ (pad.templates.front().name, "THE VIMO");
+    EXPECT_EQ (pad.groupName (0), pad.setup.groupName (0));
+
+    juce::RangedAudioParameter* const axes[] = { pad.padX, pad.padY, pad.padZ, pad.padW };
+    for (int a = 0; a < 4; ++a)
+    {
+        ASSERT_NE (axes[a], nullptr);
+        EXPECT_EQ (axes[a]->paramID, "pad" + vimo::pad::axisLetter (a));
+    }
+
+    // Each flag answers to its own axis; while quiet neither is raised.
+    pad.movedX.exchange (false);
+    pad.movedY.exchange (false);
+    pad.padY->setValueNotifyingHost (0.8f);
+    EXPECT_FALSE (pad.movedX.load());
+    EXPECT_TRUE (pad.movedY.exchange (false));
+
+    pad.quiet = true;
+    pad.padX->setValueNotifyingHost (0.1f);
+    pad.quiet = false;
+    EXPECT_FALSE (pad.movedX.load());
+
+    // The timer takes the Y move and keeps what it saw.
+    pad.padY->setValueNotifyingHost (0.3f);
+    pad.timerCallback();
+    EXPECT_FLOAT_EQ (pad.lastY, 0.3f);
+    EXPECT_FALSE (pad.movedY.load());
 }

@@ -92,10 +92,10 @@ struct PadRig
     // Moves the axes to (x, y) without the engine noticing, as if the pad had always been there.
     void placeQuietly (float x, float y)
     {
-        engine->silent = true;
+        engine->quiet = true;
         axis (0).setValueNotifyingHost (x);
         axis (1).setValueNotifyingHost (y);
-        engine->silent = false;
+        engine->quiet = false;
         engine->lastAxis[0] = x;
         engine->lastAxis[1] = y;
     }
