@@ -1,0 +1,157 @@
+// How the scene follows the sound: what it reads of the memory the engine wrote, where it puts the
+// window and the grains, and its status text.
+#include <gtest/gtest.h>
+
+#include "engine/ParamIndex.h"
+#include "processor/VimoZembProcessor.h"
+#include "ui/pages/MirageView.h"
+
+#include <cmath>
+
+using vimo::zemb::ui::MirageView;
+namespace param = vimo::zemb::param;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 480;   // 10 ms
+
+void setPlain (VimoZembProcessor& proc, int index, float value)
+{
+    proc.params[(size_t) index]->setValueNotifyingHost (proc.params[(size_t) index]->convertTo0to1 (value));
+}
+
+// Plays seconds of a square wave of the given peak through the processor (no host: 120 bpm, 2 s a bar).
+void play (VimoZembProcessor& proc, double seconds, float peak)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < (int) std::lround (seconds * rate / block); ++n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, i % 2 == 0 ? peak : -peak);
+        proc.processBlock (buffer, midi);
+    }
+}
+
+} // namespace
+
+TEST (MirageReading, BarsOfTheMemoryShowTheLoudnessTheEngineWroteForThem)
+{
+    VimoZembProcessor proc;
+    proc.prepareToPlay (rate, block);
+
+    // Five bars, each louder than the one before: peaks whose loudness sqrt (2 peak) is 0.2 .. 1.
+    const float peaks[] = { 0.02f, 0.08f, 0.18f, 0.32f, 0.5f };
+    for (const float peak : peaks)
+        play (proc, 2.0, peak);
+
+    MirageView view (proc);
+    EXPECT_DOUBLE_EQ (view.reading.secondsPerBar, 2.0);
+
+    // Index 0 is the bar just played; beyond the five bars the memory is silent.
+    for (int i = 0; i < 36; ++i)
+    {
+        const float expected = i < 5 ? std::sqrt (2.0f * peaks[4 - i]) : 0.0f;
+        EXPECT_NEAR (view.reading.farPeaks[(size_t) i], expected, 1e-3f) << "bar " << i;
+    }
+
+    // The silent vimo's window lies 4 bars back, half a bar long: from 4.125 bars back (first bar,
+    // loudness 0.2) to 3.375 bars back (second bar, loudness 0.4).
+    ASSERT_FLOAT_EQ (view.reading.windowFar, 4.0f);
+    ASSERT_FLOAT_EQ (view.reading.windowLength, 0.5f);
+    EXPECT_NEAR (view.reading.windowPeaks.front(), 0.2f, 1e-3f);
+    EXPECT_NEAR (view.reading.windowPeaks.back(), 0.4f, 1e-3f);
+    for (size_t i = 0; i < 72; ++i)
+    {
+        const float d = 4.125f - 0.75f * (float) i / 71.0f;
+        if (std::abs (d - 4.0f) > 0.1f)
+        {
+            EXPECT_NEAR (view.reading.windowPeaks[i], d > 4.0f ? 0.2f : 0.4f, 1e-3f) << "point " << i;
+        }
+    }
+}
+
+TEST (MirageReading, TheSoundingWindowAndGrainsComeFromTheReadouts)
+{
+    VimoZembProcessor proc;
+    proc.prepareToPlay (rate, block);
+    play (proc, 0.1, 0.0f);
+
+    auto& readouts = proc.engine.readouts;
+    const double memory = proc.engine.uiStore().capacity / proc.engine.sampleRate;
+    readouts.writeHead.store (0.25f);
+    readouts.windowStart.store (0.24f);
+    readouts.windowSize.store (0.004f);
+    for (auto& mark : readouts.grainMarks)
+        mark.store (-1.0f);
+    readouts.grainMarks[3].store (0.245f);
+    readouts.grainMarks[7].store (0.75f);   // half the memory back, through the ring's seam
+    readouts.tempo.store (60.0);
+
+    MirageView view (proc);
+    const double spb = 4.0;
+    EXPECT_DOUBLE_EQ (view.reading.secondsPerBar, spb);
+    EXPECT_NEAR (view.reading.windowLength, 0.004 * memory / spb, 1e-4);
+    EXPECT_NEAR (view.reading.windowFar, (0.25 - 0.244) * memory / spb + 0.004 * memory / spb, 1e-3);
+    EXPECT_NEAR (view.reading.grainDistances[3], 0.005 * memory / spb, 1e-3);
+    EXPECT_NEAR (view.reading.grainDistances[7], 0.5 * memory / spb, 1e-3);
+    EXPECT_EQ (view.reading.grainDistances[0], -1.0f);
+}
+
+TEST (MirageReading, TempoGivesTheBarLength)
+{
+    VimoZembProcessor proc;
+    struct Case { double tempo, secondsPerBar; };
+    const Case cases[] = { { 0.0, 2.0 }, { -5.0, 2.0 }, { 20.0, 12.0 }, { 15.0, 12.0 }, { 20.5, 240.0 / 20.5 }, { 96.0, 2.5 } };
+    for (const auto& c : cases)
+    {
+        proc.engine.readouts.tempo.store (c.tempo);
+        MirageView view (proc);
+        EXPECT_DOUBLE_EQ (view.reading.secondsPerBar, c.secondsPerBar) << c.tempo << " bpm";
+    }
+}
+
+TEST (MirageReading, ASilentVimoShowsWhereItWouldListenWhateverTheReach)
+{
+    VimoZembProcessor proc;
+    setPlain (proc, 168, 9.0f);              // bars ago
+    setPlain (proc, param::vimoLength, 12.0f); // 8 beats
+    for (const int reach : { 0, 1, 2 })
+    {
+        setPlain (proc, 167, (float) reach);
+        MirageView view (proc);
+        EXPECT_FLOAT_EQ (view.reading.windowFar, 9.0f);
+        EXPECT_FLOAT_EQ (view.reading.windowLength, 2.0f);
+        EXPECT_EQ (view.reading.reach, reach);
+    }
+}
+
+TEST (MirageReading, StatusTextSaysModeWhereAndHowLong)
+{
+    VimoZembProcessor proc;
+    MirageView view (proc);
+    auto& r = view.reading;
+    r.secondsPerBar = 2.0;
+
+    struct Case { int mode, reach, songBar; float far, length; const char* text; };
+    const Case cases[] = {
+        { 1, 0, 0, 2.5f, 2.0f, "REPEAT    5.0 S BACK    2 BARS LONG" },
+        { 2, 1, 0, 2.5f, 0.25f, "GRAIN    2 BARS AGO    4/16 LONG" },   // 2.5 rounds to the even 2
+        { 3, 1, 0, 3.5f, 1.0f, "PULSE    4 BARS AGO    1 BAR LONG" },
+        { 0, 2, 9, 2.5f, 0.5f, "VIMO OFF    BAR 7    8/16 LONG" },
+        { 0, 2, 2, 6.0f, 1.5f, "VIMO OFF    BAR 1    2 BARS LONG" },
+        { 0, 2, 0, 6.0f, 0.98f, "VIMO OFF    6 BARS AGO    16/16 LONG" },
+        { 7, 1, 0, 1.0f, 1.0f, "PULSE    1 BARS AGO    1 BAR LONG" },
+    };
+    for (const auto& c : cases)
+    {
+        r.mode = c.mode;
+        r.reach = c.reach;
+        r.songBar = c.songBar;
+        r.windowFar = c.far;
+        r.windowLength = c.length;
+        EXPECT_EQ (view.caption(), c.text);
+    }
+}

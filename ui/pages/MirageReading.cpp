@@ -1,0 +1,254 @@
+// How the scene follows the sound: the reading it copies from the processor's readouts and memory
+// overview (never the audio samples, never a lock), its status text, and the 33 ms timer that animates
+// the picture at the chosen draw rate: the clocks, the fade while CAPTURE holds the memory, the tear on
+// sudden loud input and the rings on sudden loud output.
+#include "ui/pages/MirageView.h"
+
+#include "engine/ParamIndex.h"
+#include "processor/VimoZembProcessor.h"
+
+#include <cmath>
+
+namespace vimo::zemb::ui
+{
+namespace
+{
+constexpr int reachIndex = 167, barsAgoIndex = 168;
+constexpr int timerMs = 33;
+constexpr auto relaxed = std::memory_order_relaxed;
+
+double frac (double x) { return x - std::floor (x); }
+} // namespace
+
+int& MirageView::viewRate()
+{
+    static int rateNow = 0;
+    return rateNow;
+}
+
+void MirageView::read()
+{
+    const auto& engine = processor.engine;
+    const auto& readouts = engine.readouts;
+    Reading next;
+
+    const double tempo = readouts.tempo.load (relaxed) > 0.0 ? readouts.tempo.load (relaxed) : 120.0;
+    next.secondsPerBar = tempo > 20.0 ? 240.0 / tempo : 12.0;
+    const double spb = next.secondsPerBar;
+
+    const auto& store = engine.uiStore();
+    const double memory = std::max (1.0, store.capacity / engine.sampleRate);
+    const double head = readouts.writeHead.load (relaxed);
+
+    // The overview's peak at s seconds back from the write head; 0 outside the memory.
+    const auto lookup = [&] (double s) -> float
+    {
+        if (s < 0.0 || s > memory)
+            return 0.0f;
+        const int bin = juce::jlimit (0, MemoryStore::overviewBins - 1,
+                                      (int) (frac (head - s / memory) * MemoryStore::overviewBins));
+        return store.overview[(size_t) bin].load (relaxed);
+    };
+    // A peak as the scene's loudness: square-root shaped so quiet bars still show.
+    const auto loudness = [] (float peak) { return std::min (1.0f, std::sqrt (2.0f * peak)); };
+
+    for (size_t i = 0; i < next.farPeaks.size(); ++i)
+    {
+        float peak = 0.0f;
+        for (int j = 0; j < 8; ++j)
+            peak = std::max (peak, lookup (((double) i + (j + 0.5) / 8.0) * spb));
+        next.farPeaks[i] = loudness (peak);
+    }
+
+    const double size = readouts.windowSize.load (relaxed);
+    if (size > 0.0)
+    {
+        const double start = readouts.windowStart.load (relaxed);
+        next.windowLength = (float) (size * memory / spb);
+        next.windowFar = (float) (frac (head - (start + size)) * memory / spb) + next.windowLength;
+    }
+    else
+    {
+        // A silent vimo still shows where it would listen: BARS AGO back, LENGTH long.
+        const int k = juce::jlimit (0, (int) syncBeats.size() - 1, (int) plainValue (param::vimoLength));
+        next.windowLength = (float) (syncBeats[(size_t) k] / 4.0);
+        next.windowFar = plainValue (barsAgoIndex);
+    }
+
+    const int points = (int) next.windowPeaks.size();
+    for (int i = 0; i < points; ++i)
+    {
+        const double d = next.windowFar + 0.25 * next.windowLength - 1.5 * next.windowLength * i / (points - 1);
+        next.windowPeaks[(size_t) i] = loudness (lookup (d * spb));
+    }
+
+    for (size_t k = 0; k < next.grainDistances.size(); ++k)
+    {
+        const float mark = readouts.grainMarks[k].load (relaxed);
+        next.grainDistances[k] = mark < 0.0f ? -1.0f : (float) (frac (head - mark) * memory / spb);
+    }
+
+    next.inLevel = readouts.inLevel.load (relaxed);
+    next.outLevel = readouts.outLevel.load (relaxed);
+    next.blur = plainValue (param::vimoBlur);
+    next.mix = plainValue (param::vimoMix);
+    next.cutoff = plainValue (param::filterCutoff);
+    next.filterActive = plainValue (param::filterType) >= 0.5f && plainValue (param::filterOn) >= 0.5f;
+    next.capturing = readouts.captureHeld.load (relaxed);
+    next.vimoOn = plainValue (param::vimoOn) >= 0.5f;
+    // Halves away from zero, unlike the scene's other roundings.
+    next.mode = (int) std::round (plainValue (param::vimoMode));
+    next.reach = (int) std::round (plainValue (reachIndex));
+    next.songBar = readouts.sourceSongBar.load (relaxed);
+
+    reading = next;
+}
+
+juce::String MirageView::caption() const
+{
+    static const char* const modes[] = { "VIMO OFF", "REPEAT", "GRAIN", "PULSE" };
+    const auto& r = reading;
+    const juce::String gap ("    ");
+
+    juce::String where;
+    if (r.reach == 0)
+        where << juce::String (r.windowFar * r.secondsPerBar, 1) << " S BACK";
+    else if (r.reach == 2 && r.songBar > 0)
+        where << "BAR " << std::max (1, r.songBar - juce::roundToInt (r.windowFar));
+    else
+        where << juce::roundToInt (r.windowFar) << " BARS AGO";
+
+    juce::String length;
+    if (r.windowLength < 0.99f)
+        length << juce::roundToInt (16.0f * r.windowLength) << "/16 LONG";
+    else
+    {
+        const int n = juce::roundToInt (r.windowLength);
+        length << n << (n == 1 ? " BAR LONG" : " BARS LONG");
+    }
+
+    return modes[juce::jlimit (0, 3, r.mode)] + gap + where + gap + length;
+}
+
+//==============================================================================
+void MirageView::visibilityChanged()
+{
+    runTimerWhileShowing();
+}
+
+void MirageView::runTimerWhileShowing()
+{
+    if (isShowing())
+        startTimer (timerMs);
+    else
+        stopTimer();
+}
+
+void MirageView::resized()
+{
+    sceneImage = {};
+}
+
+void MirageView::timerCallback()
+{
+    read();
+
+    const auto& r = reading;
+    juce::String next;
+    next << juce::String (r.blur, 3) << "|" << juce::String (r.mix, 3) << "|" << juce::String ((double) r.cutoff)
+         << "|" << juce::String (r.windowFar, 2) << "|" << juce::String (r.windowLength, 2) << "|" << r.mode
+         << "|" << r.reach << "|" << r.songBar << "|" << (r.capturing ? "1" : "0") << "|" << (r.filterActive ? "1" : "0");
+
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const bool deciphering = ! hudTitle.getCells().empty() && hudTitle.getEnd() > now;
+    const bool changed = pressed || deciphering || next != signature;
+    signature = next;
+
+    rate = viewRate();
+    dt = lastTick == 0.0 ? 1.0f / 30.0f : (float) juce::jlimit (0.0, 0.2, (now - lastTick) * 0.001);
+    lastTick = now;
+
+    if (! isShowing())
+    {
+        dt = 0.0f;
+        return;
+    }
+
+    ++ticks;
+    if (rate == 1)
+    {
+        // 15 FPS: every second tick animates over both ticks' time; the others only show changes.
+        if (ticks % 2 == 0)
+            dt *= 2.0f;
+        else if (! changed)
+            return;
+    }
+    else if (rate == 2 && ! changed)
+    {
+        return;
+    }
+
+    if (animate())
+        repaint();
+}
+
+bool MirageView::animate()
+{
+    const auto& r = reading;
+    const float a = juce::jlimit (0.0f, 0.2f, dt);
+
+    fade += std::min (5.0f * a, 1.0f) * ((r.capturing ? 1.0f : 0.0f) - fade);
+    travel += (0.08f + 0.9f * std::min (6.0f * (r.inLevel + r.outLevel), 1.0f)) * a * (1.0f - fade);
+    flash = std::max (0.0f, flash - 4.0f * a);
+
+    // A sudden loud input tears the picture now and then.
+    if (fade < 0.5f && r.inLevel > 0.05f && r.inLevel > 1.8f * prevIn)
+    {
+        if (random.nextFloat() < 0.35f)
+        {
+            flash = 0.5f + 0.5f * random.nextFloat();
+            flashX = 0.15f + 0.7f * random.nextFloat();
+            flashHeight = 0.05f + 0.07f * random.nextFloat();
+            flashSign = random.nextBool() ? 1.0f : -1.0f;
+        }
+    }
+    prevIn = r.inLevel;
+
+    const float target = (1.0f - fade) * juce::jlimit (0.0f, 1.0f, 5.0f * r.outLevel);
+    clock += a * (1.0f - 0.9f * fade);
+    outEnvelope += (target - outEnvelope) * std::min (a * (target > outEnvelope ? 18.0f : 2.5f), 1.0f);
+
+    // A sudden loud output sends a ring out from the sun, at most one per 0.22 s and four at a time.
+    sinceRipple += a;
+    if (fade < 0.5f && r.outLevel > 0.04f && r.outLevel > 1.6f * prevOut + 0.02f && sinceRipple > 0.22f)
+    {
+        for (auto& ring : ripples)
+        {
+            if (ring < 0.0f)
+            {
+                ring = 0.0f;
+                sinceRipple = 0.0f;
+                break;
+            }
+        }
+    }
+    for (auto& ring : ripples)
+    {
+        if (ring >= 0.0f)
+        {
+            ring += 0.8f * a;
+            if (ring > 1.0f)
+                ring = -1.0f;
+        }
+    }
+    prevOut = r.outLevel;
+
+    if (rate != 0)
+        return true;
+
+    // At 30 FPS a slow paint halves the rate: 3 ms per frame, 6 ms on a 2x display.
+    if (paintMs > 3.0 * juce::jlimit (1.0f, 2.0f, pixelScale))
+        return ++skipCount % 2 == 0;
+    return true;
+}
+} // namespace vimo::zemb::ui
