@@ -1,0 +1,251 @@
+// How the scene animates on the desktop: its timer runs while it shows, and each draw rate decides
+// which ticks animate and repaint; sudden input tears the picture, sudden output sends rings.
+#include <gtest/gtest.h>
+
+#include "engine/ParamIndex.h"
+#include "processor/VimoZembProcessor.h"
+#include "ui/pages/MirageView.h"
+
+#include <algorithm>
+
+using vimo::zemb::ui::MirageView;
+namespace param = vimo::zemb::param;
+
+namespace
+{
+void setPlain (VimoZembProcessor& proc, int index, float value)
+{
+    proc.params[(size_t) index]->setValueNotifyingHost (proc.params[(size_t) index]->convertTo0to1 (value));
+}
+
+struct ScopedRate
+{
+    explicit ScopedRate (int r) : saved (MirageView::viewRate()) { MirageView::viewRate() = r; }
+    ~ScopedRate() { MirageView::viewRate() = saved; }
+    int saved;
+};
+// The scene alone in a window on the desktop, its paints counted; the tests drive its ticks by hand.
+struct CountingScene : MirageView
+{
+    using MirageView::MirageView;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        MirageView::paint (g);
+    }
+    int paints = 0;
+};
+
+struct ShownScene : ::testing::Test
+{
+    ShownScene()
+    {
+        scene.setBounds (40, 40, 576, 358);
+        scene.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        scene.setVisible (true);
+        // The tests tick by hand from a fresh start; the window gets its first paints meanwhile.
+        scene.stopTimer();
+        pump (150);
+        scene.paints = 0;
+    }
+    ~ShownScene() override { scene.removeFromDesktop(); }
+
+    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    // One tick as if ms had passed since the last one; returns whether it painted (when asked to wait
+    // for the paint).
+    bool tickAfter (double ms, bool waitForPaint = true)
+    {
+        scene.lastTick = juce::Time::getMillisecondCounterHiRes() - ms;
+        const int before = scene.paints;
+        scene.timerCallback();
+        if (waitForPaint)
+            pump (40);
+        return scene.paints > before;
+    }
+
+    VimoZembProcessor proc;
+    CountingScene scene { proc };
+};
+} // namespace
+
+TEST_F (ShownScene, RunsItsTimerOnlyWhileShowing)
+{
+    // The constructor's state: a window on the desktop started the timer; hiding stops it.
+    scene.setVisible (false);
+    EXPECT_FALSE (scene.isTimerRunning());
+    scene.setVisible (true);
+    EXPECT_TRUE (scene.isTimerRunning());
+
+    const int ticksBefore = scene.ticks;
+    pump (400);
+    EXPECT_GT (scene.ticks - ticksBefore, 4);
+    EXPECT_GT (scene.paints, 4);
+
+    // Inside a parent: shown and hidden with the parent, which a scene's own visibility never hears.
+    juce::Component parent;
+    parent.setBounds (0, 0, 600, 400);
+    CountingScene inner (proc);
+    inner.setBounds (12, 40, 576, 358);
+    inner.setVisible (true);
+    parent.addAndMakeVisible (inner);
+    EXPECT_FALSE (inner.isTimerRunning());
+    parent.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    parent.setVisible (true);
+    EXPECT_TRUE (inner.isTimerRunning());
+    parent.setVisible (false);
+    EXPECT_FALSE (inner.isTimerRunning());
+    parent.removeFromDesktop();
+}
+
+TEST_F (ShownScene, StillRepaintsOnlyWhenSomethingChanged)
+{
+    ScopedRate still (2);
+    EXPECT_TRUE (tickAfter (33));   // the first tick always counts as a change
+    EXPECT_FALSE (tickAfter (33));
+    EXPECT_FALSE (tickAfter (33));
+
+    setPlain (proc, param::vimoMix, 0.4f);
+    EXPECT_TRUE (tickAfter (33));
+    EXPECT_FALSE (tickAfter (33));
+
+    // Levels move without changing what is shown.
+    proc.engine.readouts.outLevel.store (0.5f);
+    EXPECT_FALSE (tickAfter (33));
+
+    scene.pressed = true;   // held in a drag: every tick shows
+    EXPECT_TRUE (tickAfter (33));
+    EXPECT_TRUE (tickAfter (33));
+    scene.pressed = false;
+    EXPECT_FALSE (tickAfter (33));
+}
+
+TEST_F (ShownScene, FifteenFramesASecondAnimateEverySecondTickOverBothTicksTime)
+{
+    ScopedRate fifteen (1);
+    tickAfter (33);   // the first tick: a change
+    ASSERT_EQ (scene.ticks, 1);
+
+    for (int tick = 2; tick <= 7; ++tick)
+    {
+        const float clock = scene.clock;
+        const bool painted = tickAfter (50);
+        if (tick % 2 == 0)
+        {
+            EXPECT_TRUE (painted) << "tick " << tick;
+            EXPECT_NEAR (scene.clock - clock, 0.1f, 0.01f) << "tick " << tick;   // twice the 50 ms
+        }
+        else
+        {
+            EXPECT_FALSE (painted) << "tick " << tick;
+            EXPECT_EQ (scene.clock, clock) << "tick " << tick;
+        }
+    }
+
+    // A change on an odd tick shows at once, with that tick's own time.
+    tickAfter (50);
+    ASSERT_EQ (scene.ticks % 2, 0);
+    setPlain (proc, param::vimoBlur, 0.7f);
+    const float clock = scene.clock;
+    EXPECT_TRUE (tickAfter (50));
+    EXPECT_NEAR (scene.clock - clock, 0.05f, 0.01f);
+}
+
+TEST_F (ShownScene, ThirtyFramesASecondHalveWhenAPaintIsSlow)
+{
+    ScopedRate thirty (0);
+    scene.paintMs = 0.0;
+    EXPECT_TRUE (tickAfter (33));
+    scene.paintMs = 0.0;
+    EXPECT_TRUE (tickAfter (33));
+
+    // A long pause counts as 0.2 s.
+    tickAfter (500);
+    EXPECT_FLOAT_EQ (scene.dt, 0.2f);
+
+    int painted = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        scene.paintMs = 3.5;   // slower than 3 ms at pixel scale 1
+        painted += tickAfter (33) ? 1 : 0;
+    }
+    EXPECT_EQ (painted, 3);
+}
+
+TEST_F (ShownScene, SuddenLoudInputTearsThePictureOnAFixedShareOfJumps)
+{
+    ScopedRate thirty (0);
+    auto& level = proc.engine.readouts.inLevel;
+    juce::Random expected (11);   // the scene's own sequence, the same in every run
+
+    int tears = 0;
+    for (int jump = 0; jump < 30; ++jump)
+    {
+        level.store (0.02f);
+        tickAfter (33, false);
+        level.store (0.2f);
+        const float before = scene.flash;
+        tickAfter (33, false);
+
+        if (expected.nextFloat() < 0.35f)
+        {
+            ++tears;
+            const float strength = 0.5f + 0.5f * expected.nextFloat();
+            EXPECT_FLOAT_EQ (scene.flash, strength);
+            EXPECT_FLOAT_EQ (scene.flashX, 0.15f + 0.7f * expected.nextFloat());
+            EXPECT_FLOAT_EQ (scene.flashHeight, 0.05f + 0.07f * expected.nextFloat());
+            EXPECT_EQ (scene.flashSign, expected.nextBool() ? 1.0f : -1.0f);
+        }
+        else
+        {
+            EXPECT_LE (scene.flash, before);
+        }
+    }
+    EXPECT_GT (tears, 3);
+    EXPECT_LT (tears, 20);
+
+    // While CAPTURE holds the memory no tear starts.
+    proc.engine.readouts.captureHeld.store (true);
+    for (int i = 0; i < 10; ++i)
+        tickAfter (100, false);
+    ASSERT_GE (scene.fade, 0.5f);
+    for (int jump = 0; jump < 10; ++jump)
+    {
+        level.store (0.02f);
+        tickAfter (33, false);
+        level.store (0.2f);
+        tickAfter (33, false);
+        EXPECT_EQ (scene.flash, 0.0f);
+    }
+}
+
+TEST_F (ShownScene, LoudOutputSendsAtMostFourRingsAndNoTwoWithinAQuarterSecond)
+{
+    ScopedRate thirty (0);
+    auto& level = proc.engine.readouts.outLevel;
+    const auto rings = [this] { return (int) std::count_if (scene.ripples.begin(), scene.ripples.end(), [] (float a) { return a >= 0.0f; }); };
+
+    // Two bursts 0.15 s apart: one ring.
+    level.store (0.0f);
+    tickAfter (100, false);
+    level.store (0.5f);
+    tickAfter (100, false);
+    level.store (0.0f);
+    tickAfter (75, false);
+    level.store (0.5f);
+    tickAfter (75, false);
+    EXPECT_EQ (rings(), 1);
+
+    // Let it die out (a ring lives 1.25 s), then five bursts 0.25 s apart: four rings, no fifth.
+    level.store (0.0f);
+    for (int i = 0; i < 8; ++i)
+        tickAfter (200, false);
+    ASSERT_EQ (rings(), 0);
+    for (int burst = 1; burst <= 5; ++burst)
+    {
+        level.store (0.0f);
+        tickAfter (125, false);
+        level.store (0.5f);
+        tickAfter (125, false);
+        EXPECT_EQ (rings(), std::min (burst, 4)) << "burst " << burst;
+    }
+}
