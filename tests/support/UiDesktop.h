@@ -1,0 +1,11 @@
+// Windows on the test display, for tests that need a peer (mouse gestures through the window,
+// timers that run only while a component shows).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vimo::test
+{
+// Adds the component to the desktop as a plain window, shows it and lets the window appear.
+void putOnDesktop (juce::Component& component);
+} // namespace vimo::test
