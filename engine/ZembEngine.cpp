@@ -168,17 +168,17 @@ void ZembEngine::prepare (double newSampleRate, int newBlockSize)
     moduleGains.fill (1.0f);
 }
 
-const MemoryStore& ZembEngine::uiStore() const
+const MemoryStore* ZembEngine::uiStore() const
 {
     if (const auto* band = bandSource.load (std::memory_order_acquire))
         if (std::abs (band->sampleRate - sampleRate) < 1.0)
-            return *band;
+            return band;
 
     if (ownStore != nullptr)
-        return *ownStore;
+        return ownStore.get();
 
     static const auto fallback = std::make_shared<const MemoryStore> (48000.0, 1024);
-    return *fallback;
+    return fallback.get();
 }
 
 //==============================================================================

@@ -122,7 +122,8 @@ public:
 
     // The store the user interface draws: the band source when its rate matches ours within 1 Hz,
     // else our own, else an empty 48000 Hz store of 1024 samples that lives until the program ends.
-    const MemoryStore& uiStore() const;
+    // Never null.
+    const MemoryStore* uiStore() const;
 
     // Starts a grain or PULSE slice in the memory vimo (first free slot, else the oldest).
     void startGrain (double position, double rate, int length, float pan, bool pulse) noexcept

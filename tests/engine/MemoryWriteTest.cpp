@@ -249,20 +249,21 @@ TEST (BandRead, ASourceAtAnotherRateIsNeitherReadNorDrawn)
     rig->bandSource.store (&at44);
     rig.renderConstant (0.0f, 32);
     EXPECT_EQ (rig->readStore, rig->ownStore.get());
-    EXPECT_EQ (&rig->uiStore(), rig->ownStore.get());
+    EXPECT_EQ (rig->uiStore(), rig->ownStore.get());
 
     rig->bandSource.store (&nearly48);
     rig.renderConstant (0.0f, 32);
     EXPECT_EQ (rig->readStore, &nearly48);
     EXPECT_EQ (rig->readCapacity, 4096);
-    EXPECT_EQ (&rig->uiStore(), &nearly48);
+    EXPECT_EQ (rig->uiStore(), &nearly48);
 }
 
 TEST (BandRead, AnUnpreparedEngineDrawsTheSharedEmptyStore)
 {
     vimo::zemb::ZembEngine engine;
-    const auto& store = engine.uiStore();
-    EXPECT_EQ (store.sampleRate, 48000.0);
-    EXPECT_EQ (store.capacity, 1024);
-    EXPECT_EQ (&store, &vimo::zemb::ZembEngine().uiStore());
+    const auto* store = engine.uiStore();
+    ASSERT_NE (store, nullptr);
+    EXPECT_EQ (store->sampleRate, 48000.0);
+    EXPECT_EQ (store->capacity, 1024);
+    EXPECT_EQ (store, vimo::zemb::ZembEngine().uiStore());
 }

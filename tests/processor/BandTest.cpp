@@ -254,7 +254,7 @@ TEST_F (BandSource, ChoosingAMemberHandsItsStoreToTheEngine)
     float inPeak = 0.0f, outPeak = 0.0f;
     guitar.engine.processChunk (left, right, 32, {}, inPeak, outPeak);
     EXPECT_EQ (guitar.engine.readStore, drums.engine.ownStore.get());
-    EXPECT_EQ (&guitar.engine.uiStore(), drums.engine.ownStore.get());
+    EXPECT_EQ (guitar.engine.uiStore(), drums.engine.ownStore.get());
 
     // choosing oneself means the own memory
     guitar.setSourceId (guitar.bandId);
