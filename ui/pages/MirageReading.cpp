@@ -36,7 +36,7 @@ void MirageView::read()
     next.secondsPerBar = tempo > 20.0 ? 240.0 / tempo : 12.0;
     const double spb = next.secondsPerBar;
 
-    const auto& store = engine.uiStore();
+    const auto& store = *engine.uiStore();
     const double memory = std::max (1.0, store.capacity / engine.sampleRate);
     const double head = readouts.writeHead.load (relaxed);
 

@@ -80,7 +80,7 @@ TEST (MirageReading, TheSoundingWindowAndGrainsComeFromTheReadouts)
     play (proc, 0.1, 0.0f);
 
     auto& readouts = proc.engine.readouts;
-    const double memory = proc.engine.uiStore().capacity / proc.engine.sampleRate;
+    const double memory = proc.engine.uiStore()->capacity / proc.engine.sampleRate;
     readouts.writeHead.store (0.25f);
     readouts.windowStart.store (0.24f);
     readouts.windowSize.store (0.004f);
