@@ -1,5 +1,8 @@
 #include "ControlFixture.h"
 
+#include "tests/support/UiDesktop.h"
+#include "tests/support/UiMouse.h"
+
 #include "engine/ZembParams.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Knob.h"
@@ -234,4 +237,63 @@ TEST_F (KnobTest, BadgeShowsInTheTopRightCornerOnlyWhileALinkExists)
         EXPECT_GT (pixelsNear (paintOnPanel (*knob, skin), badge, badgeColour), 5);
         processor.midiMap->links[(size_t) vimo::MidiMap::slotOf (2, 21)] = 0;
     }
+}
+
+// Through the window, as the user plays it: the gesture reaches the slider under the mouse.
+TEST_F (KnobTest, OnTheDesktopTheLineShowsTheValueWhileTouchedAndADragIsOneUndoStep)
+{
+    setPlain (density, 0.5f);
+    juce::Component window;
+    window.setSize (200, 160);
+    auto knob = makeKnob (density);
+    knob->setTopLeftPosition (40, 30);
+    window.addAndMakeVisible (*knob);
+    putOnDesktop (window);
+    WindowMouse mouse (*knob);
+    const auto& palette = vimo::zemb::getPalette (vimo::zemb::currentSkin());
+    const juce::Rectangle<int> line (0, knob->slider.getBottom() + 1, knob->getWidth(), 16);
+    const auto c = centreOf (*knob);
+
+    // Records what the knob asks to have repainted.
+    struct RepaintSpy : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { asked = asked.getUnion ({ 0, 0, 10000, 10000 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { asked = asked.getUnion (area); return true; }
+        void releaseResources() override {}
+        juce::Rectangle<int> asked;
+    };
+    auto* spy = new RepaintSpy();
+    knob->setCachedComponentImage (spy);
+
+    mouse.move ({ -20.0f, -20.0f }); // beside the knob
+    EXPECT_GT (pixelsNear (paintOnPanel (*knob, vimo::zemb::currentSkin()), line, vimo::zemb::labelText (palette)), 5);
+
+    spy->asked = {};
+    mouse.move (c);
+    EXPECT_TRUE (spy->asked.contains (line)); // the line changes as the mouse comes onto the face
+    spy->asked = {};
+    mouse.move ({ -20.0f, -20.0f });
+    EXPECT_TRUE (spy->asked.contains (line)); // and back as it leaves
+    mouse.move (c);
+    knob->setCachedComponentImage (nullptr);
+    auto shown = paintOnPanel (*knob, vimo::zemb::currentSkin());
+    EXPECT_GT (pixelsNear (shown, line, palette.text), 5);
+    EXPECT_EQ (pixelsNear (shown, line, vimo::zemb::labelText (palette)), 0);
+
+    mouse.dragBetween (c, c.translated (0.0f, -44.0f));
+    EXPECT_NEAR (normalised (density), 0.7f, 1e-4f);
+    EXPECT_EQ (undoSteps(), 1);
+
+    mouse.click (c, rightClick);
+    mouse.click (c, ctrlClick);
+    EXPECT_NEAR (normalised (density), 0.7f, 1e-4f);
+    EXPECT_EQ (undoSteps(), 1);
+
+    mouse.doubleClick (c);
+    EXPECT_NEAR (plainValue (density), getParamSpec (density).defaultValue, 1e-4f);
+    EXPECT_EQ (undoSteps(), 2);
+
+    mouse.move ({ -20.0f, -20.0f });
+    EXPECT_GT (pixelsNear (paintOnPanel (*knob, vimo::zemb::currentSkin()), line, vimo::zemb::labelText (palette)), 5);
 }
