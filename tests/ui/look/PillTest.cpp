@@ -73,3 +73,35 @@ TEST_F (PillTest, CarriesItsTargetHelpAndStyle)
         EXPECT_EQ (pill->getButtonText(), "PING PONG");
     }
 }
+
+TEST_F (PillTest, LitInTheAccentOrTheAcidWhileOnInBothSkins)
+{
+    for (const auto skin : { vimo::zemb::Skin::vimo, vimo::zemb::Skin::space })
+    {
+        const auto& palette = vimo::zemb::getPalette (skin);
+        for (const bool acid : { false, true })
+        {
+            SCOPED_TRACE ((skin == vimo::zemb::Skin::vimo ? "VIMO" : "SPACE") + juce::String (acid ? " acid" : ""));
+            const auto lamp = acid ? palette.acid : palette.accent;
+            auto pill = makePill (pingPong, acid);
+            const juce::Point<int> ground (14, 11); // inside the pill, clear of its text
+
+            setPlain (pingPong, 1.0f);
+            const auto lit = paintOnPanel (*pill, skin).getPixelAt (ground.x, ground.y);
+            setPlain (pingPong, 0.0f);
+            const auto unlit = paintOnPanel (*pill, skin).getPixelAt (ground.x, ground.y);
+
+            if (skin == vimo::zemb::Skin::vimo)
+            {
+                EXPECT_LE (colourDistance (lit, lamp), 2);     // filled with the lamp colour
+                EXPECT_LE (colourDistance (unlit, palette.raised), 2); // a plain field
+            }
+            else
+            {
+                // A translucent tint of the lamp colour over the panel.
+                EXPECT_LE (colourDistance (lit, palette.panel.overlaidWith (lamp.withAlpha ((juce::uint8) 0x2e))), 3);
+                EXPECT_GT (colourDistance (unlit, lamp), colourDistance (lit, lamp) + 10);
+            }
+        }
+    }
+}
