@@ -107,7 +107,7 @@ FxPage::~FxPage()
 void FxPage::resized()
 {
     const int W = getWidth(), H = getHeight();
-    const int rh = (H - 24) / 3;
+    const int rh = std::max ((H - 24) / 3, 0);
     const int cw = std::min (W, (W - 12) / 2);
     const int rw = std::max (W - 12 - cw, 0);
     constexpr int gap = 12;
@@ -124,7 +124,7 @@ void FxPage::resized()
 
     area.removeFromTop (gap);
     const int t = (W - 24) / 3;
-    age.setBounds (area.removeFromLeft (std::min (W, t - 56)));
+    age.setBounds (area.removeFromLeft (std::max (std::min (W, t - 56), 0)));
     area.removeFromLeft (gap);
     echo.setBounds (area.removeFromLeft (t + 46));
     area.removeFromLeft (gap);

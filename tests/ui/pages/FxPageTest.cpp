@@ -130,6 +130,20 @@ TEST_F (FxPageTest, SectionsSitWhereTheDesignPutsThem)
     EXPECT_EQ (page.echo.headers.back()->getRight(), 355 - 12);
 }
 
+TEST_F (FxPageTest, ASqueezedPageGivesNoSectionANegativeSize)
+{
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (150, 20), juce::Point<int> (200, 100) })
+    {
+        page.setSize (size.x, size.y);
+        for (auto* section : page.getChildren())
+        {
+            EXPECT_GE (section->getWidth(), 0) << size.toString();
+            EXPECT_GE (section->getHeight(), 0) << size.toString();
+            EXPECT_TRUE (page.getLocalBounds().contains (section->getBounds()) || section->getBounds().isEmpty()) << size.toString();
+        }
+    }
+}
+
 TEST_F (FxPageTest, TheEnvKeySaysWhereTheEnvelopeGoes)
 {
     const auto dot = juce::String (juce::CharPointer_UTF8 ("\xc2\xb7"));
