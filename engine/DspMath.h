@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 namespace vimo::dsp
 {
@@ -19,5 +20,28 @@ inline float cubicBetween (float s0, float s1, float s2, float s3, float t) noex
     return s1 + t * (0.5f * (s2 - s0)
                      + t * ((s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3)
                             + t * (0.5f * (s3 - s0) + 1.5f * (s1 - s2))));
+}
+
+// tanh without a library call, for the saturators and limiters that run on every sample.
+// tanh x ≈ x P(x²) / Q(x²), a rational fitted for least relative error on 0..9 (6.7e-9 in exact
+// arithmetic), worked in double and rounded once: against tanh in double the float result is off by
+// at most 7e-8 relative and 5e-8 absolute (about one float step), odd by construction, never
+// decreasing from one float to the next, and ±1 from |x| = 9 on, where tanh is within 3e-8 of it.
+// Not a number comes back as not a number.
+inline float fastTanh (float x) noexcept
+{
+    const double a = std::abs ((double) x);
+    if (a >= 9.0)
+        return std::copysign (1.0f, x);
+
+    const double t = a * a;
+    const double p = 0.99999999344130043
+                     + t * (0.13083975435006731
+                            + t * (0.0031039179068342584
+                                   + t * (1.1153921650792543e-5
+                                          + t * (-2.0223746856537795e-8
+                                                 + t * (5.2772826864550429e-11 + t * -8.4871024534282965e-14)))));
+    const double q = 1.0 + t * (0.46417302544516729 + t * (0.024495024628163043 + t * 0.00025460902365938713));
+    return std::copysign ((float) std::min (a * p / q, 1.0), x);   // NaN stays NaN through the min
 }
 } // namespace vimo::dsp

@@ -3,6 +3,8 @@
 // anywhere; a sample that is not a number leaves as silence.
 #pragma once
 
+#include "engine/DspMath.h"
+
 #include <cmath>
 
 namespace vimo::zemb
@@ -22,7 +24,7 @@ struct OutputLimiter
         if (! (magnitude == magnitude))
             return 0.0f;
 
-        return std::copysign (knee + range * std::tanh ((magnitude - knee) / range), x);
+        return std::copysign (knee + range * dsp::fastTanh ((magnitude - knee) / range), x);
     }
 };
 } // namespace vimo::zemb

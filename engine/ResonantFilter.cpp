@@ -1,6 +1,8 @@
 // The FILTER's trapezoidal state-variable stages and the per-sample cutoff glide.
 #include "engine/ResonantFilter.h"
 
+#include "engine/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,7 +112,7 @@ void ResonantFilter::process (float& left, float& right, float envelope, float a
     for (int c = 0; c < 2; ++c)
     {
         const float x = plain[c];
-        const float in = driven ? driveScale * std::tanh (drive * x) : x;
+        const float in = driven ? driveScale * dsp::fastTanh (drive * x) : x;
         const float y = shape (c, in, tuning);
         out[c] = x + (y - x) * amount;
     }

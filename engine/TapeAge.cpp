@@ -1,6 +1,8 @@
 // AGE's per-sample ageing: wow and flutter, saturation, loss with hiss, dropouts, in that order.
 #include "engine/TapeAge.h"
 
+#include "engine/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,8 +88,8 @@ void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
 
     if (saturateAmount > 0.0f)
     {
-        left += (std::tanh (saturateDrive * left) * saturateNorm - left) * saturateBlend;
-        right += (std::tanh (saturateDrive * right) * saturateNorm - right) * saturateBlend;
+        left += (dsp::fastTanh (saturateDrive * left) * saturateNorm - left) * saturateBlend;
+        right += (dsp::fastTanh (saturateDrive * right) * saturateNorm - right) * saturateBlend;
     }
 
     if (lossAmount > 0.0f)

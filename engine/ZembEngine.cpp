@@ -3,6 +3,7 @@
 // allocates, locks or waits; prepare does all the sizing.
 #include "engine/ZembEngine.h"
 
+#include "engine/DspMath.h"
 #include "engine/ParamIndex.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ float softClip (float x) noexcept
     if (magnitude <= 0.9f)
         return x;
 
-    return std::copysign (0.9f + 0.3f * std::tanh ((magnitude - 0.9f) / 0.3f), x);
+    return std::copysign (0.9f + 0.3f * dsp::fastTanh ((magnitude - 0.9f) / 0.3f), x);
 }
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }

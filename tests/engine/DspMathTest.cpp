@@ -1,0 +1,68 @@
+#include "engine/DspMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+float floatFromBits (std::uint32_t bits)
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// Every 61st float from 0 to 12 (about 18 million, every exponent and well past the point where
+// tanh rounds to 1) against tanh in double: the stated bounds, oddness bit for bit, and no step down.
+TEST (FastTanh, StaysWithinOneFloatStepOfTanhOddAndNeverFalling)
+{
+    double worstRelative = 0.0, worstAbsolute = 0.0;
+    float previous = 0.0f;
+    long falls = 0;
+
+    for (std::uint32_t bits = 0; bits <= bitsOf (12.0f); bits += 61)
+    {
+        const float x = floatFromBits (bits);
+        const float y = vimo::dsp::fastTanh (x);
+        const double exact = std::tanh ((double) x);
+        const double error = std::abs ((double) y - exact);
+
+        worstAbsolute = std::max (worstAbsolute, error);
+        if (x > 0.0f)
+            worstRelative = std::max (worstRelative, error / exact);
+
+        falls += y < previous ? 1 : 0;
+        previous = y;
+
+        ASSERT_EQ (bitsOf (vimo::dsp::fastTanh (-x)), bitsOf (-y)) << x;
+        ASSERT_LE (y, 1.0f) << x;
+    }
+
+    EXPECT_LE (worstRelative, 7.0e-8);
+    EXPECT_LE (worstAbsolute, 5.0e-8);
+    EXPECT_EQ (falls, 0);
+}
+
+TEST (FastTanh, EndsAtOneAndKeepsNotANumber)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (vimo::dsp::fastTanh (infinity), 1.0f);
+    EXPECT_EQ (vimo::dsp::fastTanh (-infinity), -1.0f);
+    EXPECT_EQ (vimo::dsp::fastTanh (9.0f), 1.0f);
+    EXPECT_LT (vimo::dsp::fastTanh (8.99f), 1.0f);
+    EXPECT_EQ (vimo::dsp::fastTanh (0.0f), 0.0f);
+    EXPECT_TRUE (std::signbit (vimo::dsp::fastTanh (-0.0f)));
+    EXPECT_TRUE (std::isnan (vimo::dsp::fastTanh (std::numeric_limits<float>::quiet_NaN())));
+}
