@@ -149,6 +149,7 @@ void Looper::setParameters (const Parameters& p) noexcept
     params.sync = p.sync;
     params.bars = std::max (p.bars, 0);
     params.pitch = finiteOr (p.pitch, 0.0);
+    pitchRatio = std::pow (2.0, params.pitch / 12.0);
     params.stretch = p.stretch;
     params.sectionStart = std::clamp (finiteOr (p.sectionStart, 0.0), 0.0, 0.99);
     params.sectionEnd = std::clamp (finiteOr (p.sectionEnd, 1.0), params.sectionStart + 0.01, 1.0);
@@ -858,7 +859,7 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
     const float g = playGain * params.level * fadeGain;
 
     // 9. Pitch, and with STRETCH on a locked loop the tempo change undone.
-    double rate = std::pow (2.0, params.pitch / 12.0);
+    double rate = pitchRatio;
     if (locked && params.stretch)
         rate *= clockSpb / samplesPerBeat;
     const double dir = params.reverse ? -1.0 : 1.0;

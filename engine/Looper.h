@@ -194,6 +194,7 @@ private:
     int crossfade = 288;
     int state = empty;
     Parameters params;
+    double pitchRatio = 1.0;   // 2^(pitch / 12), worked out when the parameters arrive rather than per sample
 
     // Give-back area: the giver writes the pair that is not current, then raises pendingReady.
     Snapshot pending;
