@@ -5,11 +5,16 @@
 // 32-second loop, starting an overdub 10 s in, and reports the slowest chunk in this thread's CPU time
 // as a fraction of the chunk's real-time length (worst_fraction; the target is under 0.25), the
 // slowest in the second after the overdub start, and the slowest in wall time, which on a busy
-// machine includes time the scheduler gave away.
+// machine includes time the scheduler gave away. HeavyChainFreshInstances builds ten engines one
+// after the other and reports the slowest and fastest one's speed and their ratio, beside the same
+// ratio for ten fresh juce::dsp::Reverb instances: how steady the speed is from one instance to the next.
+// Denormals are flushed, as processBlock does.
 #include "engine/ZembEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <chrono>
 #include <ctime>
@@ -97,6 +102,7 @@ struct HeavyRig
 
 void HeavyChainThroughput (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals;
     HeavyRig rig (48000.0);
 
     // a second of loop, then the overdub runs through the whole measurement
@@ -121,6 +127,7 @@ void HeavyChainThroughput (benchmark::State& state)
 
 void HeavyChainWorstChunk (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals;
     constexpr double rate = 96000.0;
     const double chunkSeconds = chunk / rate;
 
@@ -178,7 +185,70 @@ void HeavyChainWorstChunk (benchmark::State& state)
         state.counters["looper_state"] = rig.engine->looper.getState();
     }
 }
+// Seconds of audio per CPU second of one fresh heavy engine, after the loop's overdub has started.
+double freshEngineSpeed()
+{
+    HeavyRig rig (48000.0);
+    rig.engine->loopRequests.fetch_or (Engine::press);
+    rig.render (0.5);
+    rig.engine->loopRequests.fetch_or (Engine::press);
+    rig.render (0.1);
+    rig.engine->loopRequests.fetch_or (Engine::press);
+    rig.render (0.2);
+
+    const double start = threadCpuSeconds();
+    rig.render (1.0);
+    benchmark::DoNotOptimize (rig.outPeak);
+    return 1.0 / (threadCpuSeconds() - start);
+}
+
+// The same for a fresh juce::dsp::Reverb on a second of noise in 32-sample blocks.
+double freshReverbSpeed()
+{
+    juce::AudioBuffer<float> buffer (2, 48000);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+    juce::dsp::Reverb reverb;
+    reverb.prepare ({ 48000.0, (juce::uint32) chunk, 2 });
+    juce::dsp::AudioBlock<float> whole (buffer);
+
+    const double start = threadCpuSeconds();
+    for (int at = 0; at < buffer.getNumSamples(); at += chunk)
+    {
+        auto block = whole.getSubBlock ((size_t) at, (size_t) chunk);
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    return 1.0 / (threadCpuSeconds() - start);
+}
+
+void HeavyChainFreshInstances (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    constexpr int instances = 10;
+
+    for (auto _ : state)
+    {
+        std::vector<double> engine, reverb;
+        for (int k = 0; k < instances; ++k)
+        {
+            engine.push_back (freshEngineSpeed());
+            reverb.push_back (freshReverbSpeed());
+        }
+
+        const auto [engineSlowest, engineFastest] = std::minmax_element (engine.begin(), engine.end());
+        const auto [reverbSlowest, reverbFastest] = std::minmax_element (reverb.begin(), reverb.end());
+        state.counters["engine_slowest_x"] = *engineSlowest;
+        state.counters["engine_fastest_x"] = *engineFastest;
+        state.counters["engine_spread"] = *engineFastest / *engineSlowest;
+        state.counters["reverb_spread"] = *reverbFastest / *reverbSlowest;
+    }
+}
 } // namespace
 
 BENCHMARK (HeavyChainThroughput)->MinTime (2.0);
+BENCHMARK (HeavyChainFreshInstances)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (HeavyChainWorstChunk)->Iterations (1)->Unit (benchmark::kSecond);

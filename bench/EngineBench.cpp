@@ -4,6 +4,7 @@
 #include "engine/ZembEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <cstring>
@@ -40,6 +41,7 @@ void countAudio (benchmark::State& state)
 
 void EngineProcessChunk (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals;   // as processBlock does
     const Noise noise;
     auto engine = std::make_unique<vimo::zemb::ZembEngine>();
     engine->prepare (rate, 512);
