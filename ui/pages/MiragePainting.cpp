@@ -110,9 +110,10 @@ void MirageView::paint (juce::Graphics& g)
     pixelScale = s;
     const int pw = std::max (1, juce::roundToInt (w * s)), ph = std::max (1, juce::roundToInt (h * s));
 
-    // Never cleared: the backdrop's sky covers every pixel on every paint.
+    // Never cleared: the backdrop's sky covers every pixel on every paint. Every pixel is opaque, so the
+    // image carries no alpha channel and copying it never blends.
     if (! sceneImage.isValid() || sceneImage.getWidth() != pw || sceneImage.getHeight() != ph)
-        sceneImage = juce::Image (juce::Image::ARGB, pw, ph, false);
+        sceneImage = juce::Image (juce::Image::RGB, pw, ph, false);
     {
         juce::Graphics ig (sceneImage);
         ig.addTransform (juce::AffineTransform::scale (s));
@@ -198,6 +199,19 @@ void MirageView::paint (juce::Graphics& g)
 //==============================================================================
 void MirageView::strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
 {
+    // A level or upright stroke is a rectangle, which fills far faster than the same outline as a path.
+    const float half = 0.5f * thickness;
+    if (y1 == y2)
+    {
+        g.fillRect (juce::Rectangle<float> (std::min (x1, x2), y1 - half, std::abs (x2 - x1), thickness));
+        return;
+    }
+    if (x1 == x2)
+    {
+        g.fillRect (juce::Rectangle<float> (x1 - half, std::min (y1, y2), thickness, std::abs (y2 - y1)));
+        return;
+    }
+
     scratch.clear();
     scratch.addLineSegment ({ x1, y1, x2, y2 }, thickness);
     g.fillPath (scratch);
@@ -245,14 +259,17 @@ void MirageView::paintScene (juce::Graphics& g, juce::Rectangle<float> area)
         if (! backdrop.isValid() || key != backdropKey)
         {
             backdropKey = key;
-            backdrop = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (w * s)), std::max (1, juce::roundToInt (h * s)), false);
+            backdrop = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (w * s)), std::max (1, juce::roundToInt (h * s)), false);
             juce::Graphics bg (backdrop);
             bg.addTransform (juce::AffineTransform::translation (-x0, -y0).scaled (s));
 
+            // Each gradient fills only where it shows: the ground covers the sky below the horizon, and
+            // the glow is clear beyond its radius.
             bg.setGradientFill ({ palette.deep.darker (0.4f), 0.0f, y0, palette.deep.brighter (0.05f), 0.0f, hz, false });
-            bg.fillRect (area);
-            bg.setGradientFill ({ at (sunColour, 0.1f + 0.16f * strength), cx, sunY, at (sunColour, 0.0f), cx + 0.8f * h, sunY, true });
-            bg.fillRect (area);
+            bg.fillRect (area.withBottom (std::min (bottom, hz + 2.0f)));
+            const float glow = 0.8f * h;
+            bg.setGradientFill ({ at (sunColour, 0.1f + 0.16f * strength), cx, sunY, at (sunColour, 0.0f), cx + glow, sunY, true });
+            bg.fillRect (area.getIntersection ({ cx - glow, sunY - glow, 2.0f * glow, 2.0f * glow }));
             bg.setGradientFill ({ palette.deep.darker (0.1f), 0.0f, hz, palette.deep.darker (0.6f), 0.0f, bottom, false });
             bg.fillRect (juce::Rectangle<float> (x0, hz, w, std::max (0.0f, bottom - hz)));
         }
@@ -401,11 +418,9 @@ void MirageView::paintScene (juce::Graphics& g, juce::Rectangle<float> area)
             continue;
         for (int m = -2; m <= 2; ++m)
         {
+            // A two-point path stroked with flat ends: the same outline as a line segment.
             const float x = cx + 0.18f * (float) m * HW (d);
-            scratch.clear();
-            scratch.startNewSubPath (x, Y (d));
-            scratch.lineTo (x + 1.5f * sin (3.0f * travel + (float) m + 2.0f), Y (d) - 2.0f * (6.0f + 18.0f * o) / (1.0f + 0.32f * d));
-            strokeScratch (g);
+            strokeLine (g, x, Y (d), x + 1.5f * sin (3.0f * travel + (float) m + 2.0f), Y (d) - 2.0f * (6.0f + 18.0f * o) / (1.0f + 0.32f * d));
         }
     }
 
