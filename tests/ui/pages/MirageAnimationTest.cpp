@@ -4,6 +4,8 @@
 
 #include "engine/ParamIndex.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiMouse.h"
+#include "ui/editor/HistoryPanel.h"
 #include "ui/pages/MirageView.h"
 
 #include <algorithm>
@@ -248,4 +250,37 @@ TEST_F (ShownScene, LoudOutputSendsAtMostFourRingsAndNoTwoWithinAQuarterSecond)
         tickAfter (125, false);
         EXPECT_EQ (rings(), std::min (burst, 4)) << "burst " << burst;
     }
+}
+
+TEST_F (ShownScene, PlaysThroughItsWindowAndPaintsAtTheWindowsPixelScale)
+{
+    // Through the window, as the pointer would: a hover, a double-click, a drag on the mirage.
+    vimo::test::WindowMouse mouse (scene);
+    mouse.move ({ 288.0f, 40.0f });
+    EXPECT_EQ (scene.hover, MirageView::sun);
+
+    mouse.doubleClick ({ 288.0f, 40.0f });
+    EXPECT_EQ (proc.params[(size_t) param::vimoCapture]->getValue(), 1.0f);
+    EXPECT_EQ (vimo::zemb::ui::HistoryPanel::labelOf (proc.undoManager.getUndoDescription()), "CAPTURE");
+
+    const float mix = proc.params[(size_t) param::vimoMix]->getValue();
+    mouse.dragBetween ({ 288.0f, 160.0f }, { 288.0f, 210.0f });
+    EXPECT_NEAR (proc.params[(size_t) param::vimoMix]->getValue(), std::max (0.0f, mix - 50.0f / (0.5f * 358.0f)), 1e-4f);
+    EXPECT_FALSE (scene.pressed);
+
+    // The animation runs in the window at pixel scale 1, then 2.
+    scene.startTimer (33);
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+        scene.setBounds (40, 40, 576, 358);
+        const float clock = scene.clock;
+        const int paints = scene.paints;
+        pump (400);
+        EXPECT_GT (scene.clock, clock) << "scale " << scale;
+        EXPECT_GT (scene.paints, paints + 3) << "scale " << scale;
+        EXPECT_EQ (scene.pixelScale, scale);
+        EXPECT_EQ (scene.sceneImage.getWidth(), juce::roundToInt (576 * scale));
+    }
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 }
