@@ -1,0 +1,311 @@
+#include "tests/support/LoopRecording.h"
+#include "tests/support/UiMouse.h"
+#include "tests/ui/look/ControlFixture.h"
+
+#include "ui/look/LoopDisplay.h"
+#include "ui/look/LoopFile.h"
+
+using vimo::zemb::Looper;
+using vimo::zemb::ui::LoopDisplay;
+
+namespace
+{
+constexpr int loopStart = 170, loopEnd = 171;
+
+// The display with the external drag replaced by a list of what it would have offered.
+class CountingDisplay : public LoopDisplay
+{
+public:
+    using LoopDisplay::LoopDisplay;
+    juce::Array<juce::File> offered;
+
+protected:
+    void offerFile (const juce::File& file) override { offered.add (file); }
+};
+
+// A 400 x 150 display lays its strip out at (16, 36, 368, 78).
+constexpr float stripX = 16.0f, stripWidth = 368.0f, stripMiddle = 75.0f;
+
+class LoopDisplayTest : public vimo::test::ControlFixture
+{
+protected:
+    LoopDisplayTest()
+    {
+        vimo::zemb::ui::loopsFolder().deleteRecursively();   // tests of one run share a HOME
+        display.setSize (400, 150);
+        layOut();
+    }
+
+    // The readouts of a playing loop, without audio behind them.
+    void showLoop (double beats)
+    {
+        auto& r = processor.engine.readouts;
+        r.looperState.store (Looper::playing);
+        r.loopPoints.store (80);
+        r.loopSeconds.store (4.0);
+        r.loopBeats.store (beats);
+        layOut();
+    }
+
+    void setSection (float start, float end)
+    {
+        setPlain (loopStart, start);
+        setPlain (loopEnd, end);
+        layOut();
+    }
+
+    void layOut() { juce::ignoreUnused (display.createComponentSnapshot (display.getLocalBounds())); }
+
+    juce::Point<float> atFraction (float f) const { return { display.xOf (f), stripMiddle }; }
+
+    juce::Array<juce::File> loopFiles() const
+    {
+        return vimo::zemb::ui::loopsFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
+    }
+
+    CountingDisplay display { processor };
+};
+} // namespace
+
+TEST_F (LoopDisplayTest, FractionsAndStripPixelsMapBothWaysInBothViews)
+{
+    EXPECT_EQ (display.getStrip(), juce::Rectangle<float> (16.0f, 36.0f, 368.0f, 78.0f));
+
+    const struct
+    {
+        bool zoomed;
+        float start, end;   // the section, in either order
+        float fraction, x;
+    } cases[] = {
+        { false, 0.25f, 0.75f, 0.0f, stripX },
+        { false, 0.25f, 0.75f, 1.0f, stripX + stripWidth },
+        { false, 0.25f, 0.75f, 0.25f, stripX + 0.25f * stripWidth },
+        { true, 0.25f, 0.75f, 0.25f, stripX },
+        { true, 0.25f, 0.75f, 0.75f, stripX + stripWidth },
+        { true, 0.25f, 0.75f, 0.375f, stripX + 0.25f * stripWidth },
+        { true, 0.75f, 0.25f, 0.5f, stripX + 0.5f * stripWidth },   // a reversed section zooms the same
+        { true, 0.5f, 0.5f, 0.5005f, stripX + 0.5f * stripWidth },  // an empty section still spans 0.001
+    };
+
+    for (const auto& c : cases)
+    {
+        setSection (c.start, c.end);
+        display.zoomed = c.zoomed;
+        EXPECT_NEAR (display.xOf (c.fraction), c.x, 0.01) << c.zoomed << " " << c.fraction;
+        EXPECT_NEAR (display.fractionAt (c.x), c.fraction, 1e-5) << c.zoomed << " " << c.x;
+    }
+
+    // Outside the strip the fraction stops at the loop's ends, also when the view is zoomed.
+    for (bool zoomed : { false, true })
+    {
+        setSection (0.25f, 0.75f);
+        display.zoomed = zoomed;
+        EXPECT_EQ (display.fractionAt (-1000.0f), 0.0f);
+        EXPECT_EQ (display.fractionAt (5000.0f), 1.0f);
+    }
+    // The zoomed view puts the loop's start left of the strip.
+    EXPECT_NEAR (display.xOf (0.0f), stripX - 0.5f * stripWidth, 1e-3);
+}
+
+TEST_F (LoopDisplayTest, FractionsSnapToTheSixteenthsOfALoopWithBeats)
+{
+    const struct
+    {
+        double beats;
+        float in, out;
+    } cases[] = {
+        { 8.0, 0.1f, 3.0f / 32.0f },   // eight beats: 32 sixteenths
+        { 8.0, 0.11f, 4.0f / 32.0f },
+        { 8.0, 1.0f / 64.0f, 1.0f / 32.0f },   // a half step rounds away from zero
+        { 8.0, 0.999f, 1.0f },
+        { 3.0, 0.2f, 2.0f / 12.0f },   // three beats: 12 sixteenths
+        { 0.0, 0.123f, 0.123f },   // a loop without beats is not snapped
+    };
+    for (const auto& c : cases)
+    {
+        showLoop (c.beats);
+        EXPECT_NEAR (display.snapped (c.in), c.out, 1e-6) << c.beats << " " << c.in;
+    }
+
+    // A new section drawn on an eight-beat loop lands on sixteenths at both ends.
+    showLoop (8.0);
+    vimo::test::Mouse mouse (display);
+    mouse.dragBetween (atFraction (0.1f), atFraction (0.4f));
+    EXPECT_NEAR (plainValue (loopStart), 3.0f / 32.0f, 1e-6);
+    EXPECT_NEAR (plainValue (loopEnd), 13.0f / 32.0f, 1e-6);
+}
+
+TEST_F (LoopDisplayTest, DraggingAnEndMovesOnlyThatEndAndKeepsItClearOfTheOther)
+{
+    showLoop (0.0);
+    const struct
+    {
+        float start, end;     // the section before the press
+        float press;          // the fraction pressed
+        float to[2];          // two drag positions in the same press
+        float after[2][2];    // start and end after each
+    } cases[] = {
+        // the start end stops 0.01 before the end, and comes back
+        { 0.2f, 0.6f, 0.2f, { 0.9f, 0.1f }, { { 0.59f, 0.6f }, { 0.1f, 0.6f } } },
+        // the end stops 0.01 after the start, and comes back
+        { 0.2f, 0.6f, 0.6f, { 0.05f, 0.8f }, { { 0.2f, 0.21f }, { 0.2f, 0.8f } } },
+        // both ends within reach: the start wins
+        { 0.30f, 0.31f, 0.305f, { 0.0f, 0.15f }, { { 0.0f, 0.31f }, { 0.15f, 0.31f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        setSection (c.start, c.end);
+        vimo::test::Mouse mouse (display);
+        mouse.down (atFraction (c.press));
+        for (int i = 0; i < 2; ++i)
+        {
+            mouse.drag ({ stripX + c.to[i] * stripWidth, stripMiddle });
+            EXPECT_NEAR (plainValue (loopStart), c.after[i][0], 1e-5) << c.press << " step " << i;
+            EXPECT_NEAR (plainValue (loopEnd), c.after[i][1], 1e-5) << c.press << " step " << i;
+        }
+        mouse.up();
+        EXPECT_EQ (undoSteps(), 1) << "one undo step for the whole press at " << c.press;
+
+        processor.undoManager.undo();
+        EXPECT_NEAR (plainValue (loopStart), c.start, 1e-6);
+        EXPECT_NEAR (plainValue (loopEnd), c.end, 1e-6);
+    }
+}
+
+TEST_F (LoopDisplayTest, ANewSectionCountsFromFivePixelsAndSwapsAcrossItsAnchor)
+{
+    showLoop (0.0);
+    const auto from = atFraction (0.3f);
+
+    for (float pixels : { 2.0f, 4.0f })
+    {
+        vimo::test::Mouse mouse (display);
+        mouse.dragBetween (from, from + juce::Point<float> (pixels, 0.0f), 2);
+        EXPECT_EQ (plainValue (loopStart), 0.0f) << pixels;
+        EXPECT_EQ (plainValue (loopEnd), 1.0f) << pixels;
+        EXPECT_EQ (undoSteps(), 0) << pixels;
+    }
+
+    vimo::test::Mouse mouse (display);
+    mouse.down (from);
+    mouse.drag (from + juce::Point<float> (5.0f, 0.0f));
+    EXPECT_NEAR (plainValue (loopStart), 0.3f, 1e-5);
+    EXPECT_NEAR (plainValue (loopEnd), 0.3f + 5.0f / stripWidth, 1e-5);
+
+    // Back across the anchor: the pointer becomes the start, the anchor the end.
+    mouse.drag (atFraction (0.1f));
+    EXPECT_NEAR (plainValue (loopStart), 0.1f, 1e-5);
+    EXPECT_NEAR (plainValue (loopEnd), 0.3f, 1e-5);
+
+    // A section never shrinks below 0.01, even with the pointer back on the anchor.
+    mouse.drag (from + juce::Point<float> (0.0f, 20.0f));
+    EXPECT_NEAR (plainValue (loopStart), 0.3f, 1e-5);
+    EXPECT_NEAR (plainValue (loopEnd), 0.31f, 1e-5);
+    mouse.up();
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (LoopDisplayTest, LearnClicksAndAnEmptyOrRecordingLooperLeaveTheSectionAlone)
+{
+    showLoop (0.0);
+    setSection (0.2f, 0.6f);
+
+    for (auto mods : { vimo::test::rightClick, vimo::test::ctrlClick })
+    {
+        vimo::test::Mouse mouse (display);
+        mouse.dragBetween (atFraction (0.2f), atFraction (0.5f), 4, mods);   // on the start end
+        mouse.dragBetween (atFraction (0.4f), atFraction (0.9f), 4, mods);   // a new section
+        mouse.click (atFraction (0.4f), mods);
+        EXPECT_NEAR (plainValue (loopStart), 0.2f, 1e-6);
+        EXPECT_NEAR (plainValue (loopEnd), 0.6f, 1e-6);
+    }
+
+    for (int state : { (int) Looper::empty, (int) Looper::recording })
+    {
+        processor.engine.readouts.looperState.store (state);
+        if (state == Looper::empty)
+            processor.engine.readouts.loopPoints.store (0);
+        vimo::test::Mouse mouse (display);
+        mouse.dragBetween (atFraction (0.4f), atFraction (0.9f));
+        EXPECT_NEAR (plainValue (loopStart), 0.2f, 1e-6) << state;
+        EXPECT_NEAR (plainValue (loopEnd), 0.6f, 1e-6) << state;
+    }
+    EXPECT_EQ (undoSteps(), 0);
+}
+
+TEST_F (LoopDisplayTest, ADoubleClickGivesTheWholeLoopBackExceptOnTheDragKey)
+{
+    showLoop (0.0);
+    setSection (0.2f, 0.6f);
+    const auto key = display.getDragArea().getCentre();
+    ASSERT_FALSE (display.getDragArea().isEmpty());
+
+    display.zoomed = true;
+    vimo::test::Mouse mouse (display);
+    mouse.doubleClick (key);
+    EXPECT_NEAR (plainValue (loopStart), 0.2f, 1e-6);
+    EXPECT_TRUE (display.zoomed);
+
+    mouse.doubleClick (atFraction (0.4f));
+    EXPECT_EQ (plainValue (loopStart), 0.0f);
+    EXPECT_EQ (plainValue (loopEnd), 1.0f);
+    EXPECT_FALSE (display.zoomed);
+    EXPECT_EQ (undoSteps(), 1);
+    processor.undoManager.undo();
+    EXPECT_NEAR (plainValue (loopStart), 0.2f, 1e-6);
+    EXPECT_NEAR (plainValue (loopEnd), 0.6f, 1e-6);
+}
+
+TEST_F (LoopDisplayTest, ADragOutWritesOneFileAfterSixPixelsAndOnlyOnePerPress)
+{
+    ASSERT_TRUE (vimo::test::recordLoop (processor, 1.0));
+    settle();
+    layOut();
+    ASSERT_FALSE (display.getDragArea().isEmpty());
+    const auto key = display.getDragArea().getCentre();
+
+    vimo::test::Mouse mouse (display);
+    mouse.down (key);
+    EXPECT_EQ (display.getDragMode(), LoopDisplay::dragOut);
+    mouse.drag (key + juce::Point<float> (-5.0f, 0.0f));
+    EXPECT_EQ (loopFiles().size(), 0);
+    EXPECT_TRUE (display.offered.isEmpty());
+
+    mouse.drag (key + juce::Point<float> (-6.0f, 0.0f));
+    EXPECT_EQ (loopFiles().size(), 1);
+    ASSERT_EQ (display.offered.size(), 1);
+    EXPECT_TRUE (display.offered[0].existsAsFile());
+    EXPECT_EQ (display.offered[0].getParentDirectory(), vimo::zemb::ui::loopsFolder());
+
+    for (float x : { -20.0f, -60.0f, 10.0f })
+        mouse.drag (key + juce::Point<float> (x, -30.0f));
+    mouse.up();
+    EXPECT_EQ (loopFiles().size(), 1);
+    EXPECT_EQ (display.offered.size(), 1);
+
+    // The next press makes the next file, within the same second or not.
+    mouse.dragBetween (key, key + juce::Point<float> (-40.0f, 0.0f));
+    EXPECT_EQ (loopFiles().size(), 2);
+    ASSERT_EQ (display.offered.size(), 2);
+    EXPECT_NE (display.offered[0], display.offered[1]);
+    // The section did not move and no undo step was made.
+    EXPECT_EQ (plainValue (loopStart), 0.0f);
+    EXPECT_EQ (undoSteps(), 0);
+    processor.releaseResources();
+}
+
+TEST_F (LoopDisplayTest, NoDragOutWhileRecordingOrWithoutALoop)
+{
+    // An empty looper shows no key at all.
+    EXPECT_TRUE (display.getDragArea().isEmpty());
+
+    processor.engine.readouts.looperState.store (Looper::recording);
+    processor.engine.readouts.loopPoints.store (40);
+    layOut();
+    EXPECT_TRUE (display.getDragArea().isEmpty());
+    vimo::test::Mouse mouse (display);
+    mouse.dragBetween ({ 350.0f, 130.0f }, { 300.0f, 130.0f });
+    EXPECT_TRUE (display.offered.isEmpty());
+    EXPECT_EQ (loopFiles().size(), 0);
+}
