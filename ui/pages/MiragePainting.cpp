@@ -261,15 +261,23 @@ void MirageView::paintScene (juce::Graphics& g, juce::Rectangle<float> area)
             backdropKey = key;
             backdrop = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (w * s)), std::max (1, juce::roundToInt (h * s)), false);
             juce::Graphics bg (backdrop);
-            bg.addTransform (juce::AffineTransform::translation (-x0, -y0).scaled (s));
+            const auto toPixels = juce::AffineTransform::translation (-x0, -y0).scaled (s);
 
             // Each gradient fills only where it shows: the ground covers the sky below the horizon, and
-            // the glow is clear beyond its radius.
-            bg.setGradientFill ({ palette.deep.darker (0.4f), 0.0f, y0, palette.deep.brighter (0.05f), 0.0f, hz, false });
-            bg.fillRect (area.withBottom (std::min (bottom, hz + 2.0f)));
+            // the glow is clear beyond its radius. The glow is laid out in pixels: under a scaling
+            // transform a radial gradient works out the transform at every pixel as well.
+            {
+                juce::Graphics::ScopedSaveState scaled (bg);
+                bg.addTransform (toPixels);
+                bg.setGradientFill ({ palette.deep.darker (0.4f), 0.0f, y0, palette.deep.brighter (0.05f), 0.0f, hz, false });
+                bg.fillRect (area.withBottom (std::min (bottom, hz + 2.0f)));
+            }
             const float glow = 0.8f * h;
-            bg.setGradientFill ({ at (sunColour, 0.1f + 0.16f * strength), cx, sunY, at (sunColour, 0.0f), cx + glow, sunY, true });
-            bg.fillRect (area.getIntersection ({ cx - glow, sunY - glow, 2.0f * glow, 2.0f * glow }));
+            const auto centre = juce::Point<float> (cx, sunY).transformedBy (toPixels);
+            bg.setGradientFill ({ at (sunColour, 0.1f + 0.16f * strength), centre, at (sunColour, 0.0f),
+                                  centre + juce::Point<float> (glow * s, 0.0f), true });
+            bg.fillRect (area.getIntersection ({ cx - glow, sunY - glow, 2.0f * glow, 2.0f * glow }).transformedBy (toPixels));
+            bg.addTransform (toPixels);
             bg.setGradientFill ({ palette.deep.darker (0.1f), 0.0f, hz, palette.deep.darker (0.6f), 0.0f, bottom, false });
             bg.fillRect (juce::Rectangle<float> (x0, hz, w, std::max (0.0f, bottom - hz)));
         }
