@@ -268,6 +268,7 @@ TEST_F (MiragePainting, PicturesStillAndMovingInBothSkins)
         view.read();
         view.fade = 0.7f;
         view.flash = 0.0f;
+        view.ripples = { -1.0f, -1.0f, -1.0f, -1.0f };
         view.hover = MirageView::sun;
         EXPECT_TRUE (test::writePicture (paint(), "mirage-captured-" + name + "-100").existsAsFile());
         proc.engine.readouts.captureHeld.store (false);
