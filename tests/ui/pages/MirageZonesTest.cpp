@@ -220,6 +220,7 @@ TEST_F (MirageControls, EachDragMovesItsZonesControlByTheMappedAmountAsOneUndoSt
         log.ended.clear();
 
         // As the editor does at every press: a fresh transaction for whatever the gesture changes.
+        const auto steps = proc.undoManager.getUndoDescriptions().size();
         proc.undoManager.beginNewTransaction();
         drag (c.press, { c.move * 0.5f, c.move }, c.shift);
         proc.apvts.copyState();
@@ -240,6 +241,7 @@ TEST_F (MirageControls, EachDragMovesItsZonesControlByTheMappedAmountAsOneUndoSt
         }
 
         // One step takes the whole gesture back.
+        EXPECT_EQ (proc.undoManager.getUndoDescriptions().size(), steps + (after != before ? 1 : 0));
         if (after != before)
         {
             proc.undoManager.undo();
