@@ -3,6 +3,8 @@
 // haze: the usual frame (backdrop kept) and the worst one (backdrop rendered again). Beside it, on
 // the same image, JUCE filling one gradient and stroking as many plain short paths as the scene
 // strokes. Each paint is timed on its own; the median and the 99th percentile are reported in ms.
+// The usual frame is measured once more at the scene's own size on the PLAY page (576 x 358), which is
+// what the timer's slow-paint rule sees at a window scale of 1.
 #include <benchmark/benchmark.h>
 
 #include "processor/VimoZembProcessor.h"
@@ -40,7 +42,7 @@ Gui& gui()
 // its grain marks inside that window.
 struct Scene
 {
-    Scene()
+    explicit Scene (int width = designWidth, int height = designHeight)
     {
         proc.prepareToPlay (48000.0, 512);
         auto& store = *proc.engine.ownStore;
@@ -59,7 +61,7 @@ struct Scene
         set (0, 2.0f);      // GRAIN
         set (6, 1.0f);      // the most haze
         set (172, 1.0f);    // the filter works: the sun follows the cutoff
-        view.setSize (designWidth, designHeight);
+        view.setSize (width, height);
         view.read();
         view.ripples = { 0.2f, 0.5f, -1.0f, -1.0f };
         view.outEnvelope = 0.4f;
@@ -81,16 +83,19 @@ void report (benchmark::State& state, std::vector<double>& ms)
     state.counters["p99_ms"] = ms[std::min (ms.size() - 1, (ms.size() * 99) / 100)];
 }
 
-// Arguments: pixel scale (1 or 2), skin (0 VIMO, 1 SPACE), backdrop changed (0 or 1).
+// Arguments: pixel scale (1 or 2), skin (0 VIMO, 1 SPACE), backdrop changed (0 or 1), and optionally
+// the size: 0 the 1000 x 640 design, 1 the PLAY page's scene.
 void mirageScene (benchmark::State& state)
 {
     gui();
     const float scale = (float) state.range (0);
     vimo::zemb::currentSkin() = (vimo::zemb::Skin) state.range (1);
     const bool worst = state.range (2) != 0;
+    const bool onPage = state.range (3) != 0;
+    const int width = onPage ? 576 : designWidth, height = onPage ? 358 : designHeight;
 
-    Scene scene;
-    juce::Image image (juce::Image::ARGB, (int) (designWidth * scale), (int) (designHeight * scale), true);
+    Scene scene (width, height);
+    juce::Image image (juce::Image::ARGB, (int) (width * scale), (int) (height * scale), true);
     std::vector<double> ms;
     ms.reserve (paints);
 
@@ -155,8 +160,10 @@ void gradientAndPaths (benchmark::State& state)
 } // namespace
 
 BENCHMARK (mirageScene)
-    ->ArgNames ({ "scale", "skin", "worst" })
-    ->ArgsProduct ({ { 1, 2 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "scale", "skin", "worst", "page" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1 }, { 0, 1 }, { 0 } })
+    ->Args ({ 1, 1, 0, 1 })
+    ->Args ({ 2, 1, 0, 1 })
     ->Iterations (paints)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (gradientAndPaths)->ArgName ("scale")->Arg (1)->Arg (2)->Iterations (paints)->Unit (benchmark::kMillisecond);
