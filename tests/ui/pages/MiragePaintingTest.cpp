@@ -246,6 +246,11 @@ TEST_F (MiragePainting, PicturesStillAndMovingInBothSkins)
         for (const float scale : { 1.0f, 2.0f })
             EXPECT_TRUE (test::writePicture (paint (scale), "mirage-still-" + name + (scale > 1.0f ? "-200" : "-100")).existsAsFile());
 
+        // The longest hint: the pointer over the window.
+        view.hover = MirageView::window;
+        EXPECT_TRUE (test::writePicture (paint(), "mirage-hover-window-" + name + "-100").existsAsFile());
+        view.hover = MirageView::none;
+
         // Moving: the window dragged up the road, its title half deciphered, rings off the sun, a tear.
         test::Mouse mouse (view);
         const juce::Point<float> onWindow ((float) W / 2.0f, 0.42f * H + 0.62f * H / (1.0f + 0.32f * 1.5f));
