@@ -124,11 +124,11 @@ TEST_F (MidiActions, RandomWithAnOpenEditorIsLeftToTheEditor)
     EXPECT_NE (processor.currentValues(), before);
     auto* ours = dynamic_cast<VimoZembEditor*> (editor.get());
     ASSERT_NE (ours, nullptr);
-    EXPECT_TRUE (ours->statusText().startsWith ("RANDOM (MIDI)  |  ")) << ours->statusText();
+    EXPECT_TRUE (ours->status.startsWith ("RANDOM (MIDI)  |  ")) << ours->status;
 
     // Status texts the processor posts show up on the editor's status line.
     processor.midiMap->pendingProgram = 3;
     processor.runMidi();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
-    EXPECT_EQ (ours->statusText(), processor.message);
+    EXPECT_EQ (ours->status, processor.message);
 }

@@ -1,37 +1,119 @@
-// The editor window the standalone wrapper shows for the processor: a title and the one-line status
-// line, and the 50 ms timer that shows the processor's status texts and performs a MIDI RANDOM
-// asked for while the editor is open.
+// The window of the effect: one fixed 1000 x 640 design (header, four page tabs, the pages and the
+// status line) scaled as a whole to the window's width, in either skin. It never hears from the
+// processor; a 50 ms timer polls the processor, the engine's readouts and the MIDI map and shows
+// what changed.
 #pragma once
 
+#include "engine/ZembParams.h"
+#include "ui/editor/CreditsPage.h"
+#include "ui/editor/HistoryPanel.h"
+#include "ui/editor/NameSpot.h"
+#include "ui/editor/RandomDock.h"
+#include "ui/look/Descifre.h"
+#include "ui/look/IconKey.h"
+#include "ui/look/LearnableButton.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/ZembSkinButton.h"
+#include "ui/pages/FxPage.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class VimoZembProcessor;
 
 class VimoZembEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    // The design surface every header control, tab, page and overlay lives on.
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (VimoZembEditor& owner) : editor (owner) {}
+        ~Content() override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+    private:
+        VimoZembEditor& editor;
+    };
+
+    static constexpr int designWidth = 1000, designHeight = 640;
+    static constexpr float minScale = 0.7f, maxScale = 1.75f;
+    static constexpr int timerMs = 50;
+
     explicit VimoZembEditor (VimoZembProcessor&);
     ~VimoZembEditor() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Shows a text on the status line.
-    void say (const juce::String& text);
-    juce::String statusText() const { return status.getText(); }
+    // Places every child of the content in design units.
+    void layoutContent();
+    // The design surface under the controls: background, title, meters, preset field, status line.
+    void paintContent (juce::Graphics&);
 
-    // The editor's own settings file.
-    juce::PropertiesFile& settings() { return *settingsFile; }
+    void showPage (int index);
+    // The page component of a tab, or nullptr while that page is not part of the editor.
+    juce::Component* pageAt (int index);
+
+    void applySkin (vimo::zemb::Skin skin);
+    void applySize (float scale);
+
+    // Puts a text on the status line at once; it stays 5 s, or while a MIDI learn is armed.
+    void say (const juce::String& text);
+
+    // The 50 ms poll.
+    void timerCallback() override;
+
+    // The width of the title in the current skin's title face, whole units.
+    static int titleWidth();
+
+    // The strips of the content that the timer repaints on their own.
+    static juce::Rectangle<int> meterArea()   { return { 150, 12, 150, 34 }; }
+    static juce::Rectangle<int> titleArea()   { return { 20, 18, 200, 34 }; }
+    static juce::Rectangle<int> statusStrip() { return { 0, 616, 1000, 24 }; }
+
+    //==============================================================================
+    juce::String holdingText;
+    VimoZembProcessor& proc;
+    vimo::zemb::LookAndFeel lookAndFeel;
+    Content content { *this };
+    vimo::zemb::ui::LearnableButton prevKey { "<" }, nextKey { ">" };
+    juce::TextButton presetKey, saveKey { "SAVE" };
+    vimo::descifre::Text titleText, presetText;
+    ZembSkinButton skinKey;
+    vimo::zemb::ui::IconKey randomIcon, undoIcon, redoIcon, historyIcon, resetIcon, midiIcon, padIcon;
+    // The pad panel while it is open.
+    std::unique_ptr<juce::Component> padPanel;
+    std::unique_ptr<vimo::zemb::ui::RandomDock> randomDock;
+    std::unique_ptr<vimo::zemb::ui::RandomDock> resetPanel;
+    std::unique_ptr<vimo::zemb::ui::HistoryPanel> historyPanel;
+    juce::TooltipWindow tooltips { nullptr, 650 };
+    vimo::thanks::NameSpot nameSpot;
+    vimo::thanks::Page credits { "VIMO TAMBRELO" };
+    vimo::zemb::ParamValues gestureStart {};
+    int gestureCount = 0;
+    juce::Random random;
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::array<juce::TextButton, 4> tabs;
+    vimo::zemb::ui::FxPage fxPage;
+    int page = 0;
+    float shownIn = 0, shownOut = 0;
+    std::unique_ptr<juce::FileChooser> presetChooser;
+    juce::String status;
+    juce::uint32 statusTime = 0;
+    int lastMessageCount = 0;
+    int lastLearnTarget = -1;
+    size_t lastLinkCount = 0;
 
 private:
-    void timerCallback() override;
+    void paintSky (juce::Graphics&);
+    void paintTitle (juce::Graphics&);
+    void paintMeters (juce::Graphics&);
+    void paintPresetField (juce::Graphics&);
     void rollFromMidi();
-
-    VimoZembProcessor& processor;
-    juce::Label title, status;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
-    juce::Random random;
-    int messagesSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembEditor)
 };

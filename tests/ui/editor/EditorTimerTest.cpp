@@ -1,0 +1,184 @@
+#include "tests/ui/editor/EditorRig.h"
+
+#include "content/FactoryPresets.h"
+#include "tests/support/UiDesktop.h"
+
+using vimo::test::EditorRig;
+using vimo::test::pumpMessages;
+
+namespace
+{
+void post (VimoZembProcessor& processor, const juce::String& text)
+{
+    processor.message = text;
+    ++processor.messageCount;
+}
+
+// Counts the paints of whatever area of its parent gets repainted under it.
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+} // namespace
+
+TEST_F (EditorRig, StatusTextsFollowTheProcessorsMessageCountAndExpire)
+{
+    post (processor, "MIDI  |  PROGRAM 3  |  SOMETHING");   // posted while no editor was open
+    auto& e = open();
+    pumpMessages (120);
+    EXPECT_EQ (e.status, "MIDI  |  PROGRAM 3  |  SOMETHING");
+
+    e.say ("FIRST");
+    EXPECT_EQ (e.status, "FIRST");
+    post (processor, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2");
+    pumpMessages (120);
+    EXPECT_EQ (e.status, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2");
+
+    // The same text posted again is a new message all the same.
+    e.say ("SECOND");
+    post (processor, processor.message);
+    pumpMessages (120);
+    EXPECT_EQ (e.status, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2");
+
+    // Five seconds after it was set a text goes, unless a MIDI learn is armed.
+    e.statusTime -= 4000;
+    pumpMessages (120);
+    EXPECT_FALSE (e.status.isEmpty());
+    e.statusTime -= 1200;
+    pumpMessages (120);
+    EXPECT_TRUE (e.status.isEmpty());
+
+    processor.midiMap->learn (173);
+    e.say ("MOVE A CONTROL");
+    e.statusTime -= 60000;
+    pumpMessages (120);
+    EXPECT_EQ (e.status, "MOVE A CONTROL");
+    processor.midiMap->cancelLearn();
+    pumpMessages (120);
+    EXPECT_TRUE (e.status.isEmpty());
+}
+
+TEST_F (EditorRig, ThePresetKeyShowsTheNameAtOnceThenDeciphersChanges)
+{
+    processor.loadFactoryPreset (4);
+    auto& e = open();
+    pumpMessages (80);
+    EXPECT_EQ (e.presetKey.getButtonText(), processor.presetName);
+
+    processor.loadFactoryPreset (9);
+    const auto name = vimo::zemb::getFactoryPresets()[9].name;
+    pumpMessages (80);
+    EXPECT_NE (e.presetKey.getButtonText(), name);          // still deciphering
+    EXPECT_EQ (e.presetKey.getButtonText().length(), name.length());
+    pumpMessages (2000);   // sixteen letters land within about 1.6 s
+    EXPECT_EQ (e.presetKey.getButtonText(), name);
+
+    // With deciphering off a new name stands at once.
+    vimo::descifre::enabled() = false;
+    processor.loadFactoryPreset (10);
+    pumpMessages (80);
+    EXPECT_EQ (e.presetKey.getButtonText(), vimo::zemb::getFactoryPresets()[10].name);
+}
+
+TEST_F (EditorRig, TheHoldingLineNamesTheHeldSwitches)
+{
+    auto& e = open();
+    struct Case { bool capture, freeze, bypass; const char* line; };
+    const Case cases[] = {
+        { false, false, false, "" },
+        { true, false, true, "HOLDING  CAPTURE \xc2\xb7 BYPASS   (click it again to let go)" },
+        { false, true, false, "HOLDING  FREEZE   (click it again to let go)" },
+        { true, true, true, "HOLDING  CAPTURE \xc2\xb7 FREEZE \xc2\xb7 BYPASS   (click it again to let go)" },
+        { false, false, false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        processor.setParameterPlain (10, c.capture ? 1.0f : 0.0f);
+        processor.setParameterPlain (36, c.freeze ? 1.0f : 0.0f);
+        processor.setParameterPlain (39, c.bypass ? 1.0f : 0.0f);
+        pumpMessages (80);
+        EXPECT_EQ (e.holdingText, juce::String (juce::CharPointer_UTF8 (c.line)));
+    }
+}
+
+TEST_F (EditorRig, TheMidiKeyLightsWhileALearnIsArmed)
+{
+    auto& e = open();
+    pumpMessages (80);
+    EXPECT_FALSE (e.midiIcon.getToggleState());
+    processor.midiMap->learn (173);
+    pumpMessages (80);
+    EXPECT_TRUE (e.midiIcon.getToggleState());
+    EXPECT_EQ (e.lastLearnTarget, 173);
+    processor.midiMap->handleController (2, 7, 40);   // the audio thread links it
+    pumpMessages (80);
+    EXPECT_FALSE (e.midiIcon.getToggleState());
+    EXPECT_EQ (e.lastLearnTarget, -1);
+    EXPECT_EQ (e.lastLinkCount, 1u);
+    processor.midiMap->forgetAll();
+}
+
+TEST_F (EditorRig, AMidiRandomRollsWhatTheDockLastHeld)
+{
+    struct Case { const char* stored; bool vimoMoves; };
+    // 0..11 are the memory vimo's settings: only a roll that names VIMO moves them.
+    const Case cases[] = { { "60|VIMO  COLOR", true }, { "35|", false }, { "80|DIPS", false } };
+    for (const auto& c : cases)
+    {
+        store ({ { "random", c.stored } });
+        auto& e = open();
+        const auto before = processor.currentValues();
+        processor.midiRandomPending = true;
+        pumpMessages (120);
+        EXPECT_FALSE (processor.midiRandomPending);
+        EXPECT_TRUE (e.status.startsWith ("RANDOM (MIDI)  |  ")) << e.status;
+        const auto after = processor.currentValues();
+        bool vimoMoved = false;
+        for (int i = 0; i < 12; ++i)
+            vimoMoved = vimoMoved || before[(size_t) i] != after[(size_t) i];
+        EXPECT_EQ (vimoMoved, c.vimoMoves) << c.stored;
+        editor.reset();
+    }
+}
+
+TEST_F (EditorRig, TheTimerRepaintsNothingWhileNothingChanges)
+{
+    vimo::zemb::ui::MirageView::viewRate() = 2;   // a still scene, whatever page shows
+    auto& e = open();
+    e.showPage (2);
+    vimo::test::putOnDesktop (e);
+    pumpMessages (1500);                           // the title has deciphered
+
+    // Probes over the editor's own strips: the header and the status line (the pages keep their own
+    // timers and are tested on their own).
+    PaintProbe header, strip;
+    for (auto* probe : { &header, &strip })
+        e.content.addAndMakeVisible (probe);
+    header.setBounds (0, 0, 1000, 64);
+    strip.setBounds (VimoZembEditor::statusStrip());
+    pumpMessages (200);
+    header.paints = strip.paints = 0;
+    pumpMessages (600);
+    EXPECT_EQ (header.paints, 0);
+    EXPECT_EQ (strip.paints, 0);
+
+    // The probes do see the timer's repaints: a status text, a level, a learn.
+    e.say ("HELLO");
+    pumpMessages (120);
+    EXPECT_GT (strip.paints, 0);
+    EXPECT_EQ (header.paints, 0);
+    processor.engine.readouts.inLevel = 0.5f;
+    pumpMessages (120);
+    EXPECT_GT (header.paints, 0);
+    header.paints = strip.paints = 0;
+    processor.midiMap->learn (39);
+    pumpMessages (120);
+    EXPECT_GT (header.paints, 0);
+    EXPECT_GT (strip.paints, 0);
+    processor.midiMap->cancelLearn();
+    for (auto* probe : { &header, &strip })
+        e.content.removeChildComponent (probe);
+    e.removeFromDesktop();
+}

@@ -1,0 +1,228 @@
+#include "tests/ui/editor/EditorRig.h"
+
+#include "content/FactoryPresets.h"
+#include "tests/support/UiDesktop.h"
+#include "tests/support/UiMouse.h"
+#include "tests/support/UiPixels.h"
+
+using vimo::test::EditorRig;
+
+TEST_F (EditorRig, OpensAtTheStoredScaleWithinItsLimitsAndKeepsItsShape)
+{
+    struct Case { juce::String file; int width, height; bool noFile = false; };
+    const auto scale = [] (const char* s)
+    {
+        return "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scale\" val=\"" + juce::String (s)
+               + "\"/></PROPERTIES>";
+    };
+    const Case cases[] = {
+        { {}, 1000, 640, true },                // first run: no file
+        { {}, 1000, 640 },                      // an empty file
+        { scale ("1.3"), 1300, 832 },
+        { scale ("1.15"), 1150, 736 },
+        { scale ("0.85"), 850, 544 },
+        { scale ("3"), 1750, 1120 },            // above: the largest size
+        { scale ("0.1"), 700, 448 },            // below: the smallest
+        { scale ("-2"), 700, 448 },
+        { scale ("huge"), 1000, 640 },          // no number: the default stays
+        { scale (""), 1000, 640 },
+        { scale ("nan"), 1000, 640 },
+        { "this is not XML at all", 1000, 640 },
+        { "<PROPERTIES><VALUE name=\"scale\"", 1000, 640 },
+    };
+    for (const auto& c : cases)
+    {
+        settingsPath().deleteFile();
+        if (! c.noFile)
+            storeText (c.file);
+        auto& e = open();
+        EXPECT_EQ (e.getWidth(), c.width) << c.file;
+        EXPECT_EQ (e.getHeight(), c.height) << c.file;
+        EXPECT_EQ (e.content.getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
+        const auto corner = e.content.getBoundsInParent();   // the design as it lands in the window
+        EXPECT_EQ (corner.getWidth(), c.width) << c.file;
+        EXPECT_NEAR (corner.getHeight(), c.height, 1) << c.file;
+        editor.reset();
+    }
+}
+
+TEST_F (EditorRig, TheOtherSettingsFallBackOnTheirDefaultsOrLimits)
+{
+    struct Case { const char *skin, *rate, *descifre; vimo::zemb::Skin wantSkin; int wantRate; bool wantDescifre; };
+    using vimo::zemb::Skin;
+    const Case cases[] = {
+        { "0", "1", "1", Skin::vimo, 1, true },
+        { "7", "9", "0", Skin::space, 2, false },      // any skin but 0 is SPACE; the rate is limited
+        { "dark", "fast", "maybe", Skin::space, 0, true },
+        { "1", "2", "true", Skin::space, 2, false },   // STILL switches deciphering off
+        { "0", "-4", "false", Skin::vimo, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        store ({ { "skin", c.skin }, { "animaRate", c.rate }, { "descifre", c.descifre } });
+        open();
+        EXPECT_EQ (vimo::zemb::currentSkin(), c.wantSkin) << c.skin;
+        EXPECT_EQ (vimo::zemb::ui::MirageView::viewRate(), c.wantRate) << c.rate;
+        EXPECT_EQ (vimo::descifre::enabled(), c.wantDescifre) << c.descifre << " " << c.rate;
+        editor.reset();
+    }
+}
+
+TEST_F (EditorRig, TheSettingsLiveUnderTheUsersConfigFolder)
+{
+    const auto expected = juce::File ("~/.config/Pellmark Kaltrow/VIMO TAMBRELO.settings");
+    EXPECT_EQ (settingsPath(), expected);
+
+    auto& e = open();
+    e.applySize (1.5f);
+    EXPECT_EQ (e.getWidth(), 1500);
+    EXPECT_EQ (e.getHeight(), 960);
+    e.applySkin (vimo::zemb::Skin::vimo);
+    ASSERT_TRUE (expected.existsAsFile());
+    auto xml = juce::XmlDocument::parse (expected);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+
+    editor.reset();
+    open();
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_EQ (vimo::zemb::currentSkin(), vimo::zemb::Skin::vimo);
+}
+
+TEST_F (EditorRig, DraggingTheCornerStoresTheScaleOnlyWhileTheMouseIsHeld)
+{
+    auto& e = open();
+    vimo::test::putOnDesktop (e);
+    ASSERT_EQ (e.getWidth(), 1000);
+
+    vimo::test::WindowMouse mouse (e);
+    mouse.down ({ 995, 635 });
+    for (int step = 1; step <= 6; ++step)
+    {
+        mouse.drag ({ 995.0f + 40 * step, 635.0f + 25 * step });
+        // The window follows at the fixed shape and the stored scale with it, on every move.
+        EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 1.5625, 0.01);
+        EXPECT_NEAR (e.settingsFile->getDoubleValue ("scale"), e.getWidth() / 1000.0, 1e-6) << step;
+    }
+    mouse.up ({ 1235, 785 });
+    const int dragged = e.getWidth();
+    EXPECT_GT (dragged, 1100);
+
+    // A resize with no button held (as a host makes it) stores nothing.
+    e.setSize (800, 512);
+    EXPECT_EQ (e.getWidth(), 800);
+    EXPECT_NEAR (e.settingsFile->getDoubleValue ("scale"), dragged / 1000.0, 1e-6);
+    EXPECT_FLOAT_EQ (e.content.getTransform().mat00, 0.8f);
+    e.removeFromDesktop();
+}
+
+TEST_F (EditorRig, TheSkinSwitchDrawsHeaderAndPageInTheOtherPalette)
+{
+    using vimo::zemb::Skin;
+    auto& e = open();
+    e.showPage (2);
+    const auto section = e.fxPage.filter.getBounds() + e.fxPage.getPosition();
+    const juce::Point<int> tabBar { 794 + 104, 45 }, ground { 650, 58 },
+        inPanel { section.getX() + 3, section.getCentreY() };
+
+    for (auto skin : { Skin::vimo, Skin::space, Skin::vimo })
+    {
+        e.applySkin (skin);
+        const auto& p = vimo::zemb::getPalette (skin);
+        EXPECT_EQ (e.settingsFile->getIntValue ("skin", -1), skin == Skin::space ? 1 : 0);
+        EXPECT_EQ (e.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), p.deep);
+
+        const auto image = vimo::test::snapshot (e);
+        EXPECT_TRUE (vimo::test::colourNear (vimo::test::pixelAt (image, tabBar.x, tabBar.y), p.accent, 8));
+        const auto g = vimo::test::pixelAt (image, ground.x, ground.y);
+        const auto panel = vimo::test::pixelAt (image, inPanel.x, inPanel.y);
+        if (skin == Skin::vimo)
+        {
+            EXPECT_TRUE (vimo::test::colourNear (g, p.background, 0));
+            EXPECT_TRUE (vimo::test::colourNear (panel, p.panel, 2));
+        }
+        else
+        {
+            // The dusk over the SPACE ground; the panel shades from its raised top into the deep.
+            EXPECT_GT (vimo::test::channelDistance (g, vimo::zemb::getPalette (Skin::vimo).background), 4);
+            EXPECT_LT (vimo::test::channelDistance (g, p.background), 40);
+            EXPECT_GT (vimo::test::channelDistance (panel, vimo::zemb::getPalette (Skin::vimo).panel), 8);
+            EXPECT_LT (vimo::test::channelDistance (panel, p.panel), 20);
+        }
+    }
+}
+
+TEST_F (EditorRig, PresetStepKeysWrapOverTheFactoryPresets)
+{
+    auto& e = open();
+    const int n = (int) vimo::zemb::getFactoryPresets().size();
+    ASSERT_EQ (processor.getNumPrograms(), n);
+
+    processor.loadFactoryPreset (n - 1);
+    vimo::test::Mouse (e.nextKey).click ({ 13, 13 });
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.presetName, vimo::zemb::getFactoryPresets()[0].name);
+
+    vimo::test::Mouse (e.prevKey).click ({ 13, 13 });
+    EXPECT_EQ (processor.getCurrentProgram(), n - 1);
+    vimo::test::Mouse (e.prevKey).click ({ 13, 13 });
+    EXPECT_EQ (processor.getCurrentProgram(), n - 2);
+
+    // The learn click steps nothing.
+    vimo::test::Mouse (e.nextKey).rightClick ({ 13, 13 });
+    EXPECT_EQ (processor.getCurrentProgram(), n - 2);
+}
+
+TEST_F (EditorRig, TabsShowOnePageAtATime)
+{
+    auto& e = open();
+    EXPECT_EQ (e.page, 0);
+    for (int i : { 2, 1, 3, 0, 2 })
+    {
+        vimo::test::Mouse (e.tabs[(size_t) i]).click ({ 26, 18 });
+        EXPECT_EQ (e.page, i);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ (e.tabs[(size_t) k].getToggleState(), k == i) << i << " " << k;
+            if (auto* shown = e.pageAt (k))
+            {
+                EXPECT_EQ (shown->isVisible(), k == i) << i << " " << k;
+                EXPECT_EQ (shown->getBounds(), juce::Rectangle<int> (24, 64, 952, 552));
+            }
+        }
+    }
+}
+
+TEST_F (EditorRig, TheHeaderFollowsTheDesign)
+{
+    auto& e = open();
+    EXPECT_EQ (e.presetKey.getBounds(), juce::Rectangle<int> (338, 14, 120, 30));
+    EXPECT_EQ (e.prevKey.getBounds(), juce::Rectangle<int> (306, 16, 26, 26));
+    EXPECT_EQ (e.nextKey.getBounds(), juce::Rectangle<int> (464, 16, 26, 26));
+    EXPECT_EQ (e.saveKey.getBounds(), juce::Rectangle<int> (504, 17, 54, 24));
+    EXPECT_EQ (e.randomIcon.getX(), 566);
+    EXPECT_EQ (e.padIcon.getX(), 686);
+    EXPECT_EQ (e.midiIcon.getX(), 710);
+    EXPECT_EQ (e.skinKey.getBounds(), juce::Rectangle<int> (736, 16, 26, 26));
+    EXPECT_EQ (e.tabs[3].getBounds(), juce::Rectangle<int> (924, 12, 52, 36));
+    EXPECT_EQ (e.nameSpot.getWidth(), VimoZembEditor::titleWidth() + 8);
+
+    // The name spot opens the credits over the whole design.
+    vimo::test::Mouse (e.nameSpot).click ({ 10, 10 });
+    EXPECT_TRUE (e.credits.isVisible());
+    EXPECT_EQ (e.credits.getParentComponent(), &e.content);
+    EXPECT_EQ (e.credits.getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
+}
+
+TEST_F (EditorRig, UndoAndRedoKeysStepTheHistory)
+{
+    auto& e = open();
+    vimo::test::pumpMessages (50);
+    processor.undoManager.clearUndoHistory();
+    processor.setValues ([&] { auto v = processor.currentValues(); v[173] = 900.0f; return v; }(), "CUTOFF");
+    const float moved = processor.currentValues()[173];
+    vimo::test::Mouse (e.undoIcon).click ({ 12, 13 });
+    EXPECT_NE (processor.currentValues()[173], moved);
+    vimo::test::Mouse (e.redoIcon).click ({ 12, 13 });
+    EXPECT_EQ (processor.currentValues()[173], moved);
+}
