@@ -15,19 +15,30 @@
 
 namespace vimo::test
 {
-struct EditorRig : ::testing::Test
+// A fresh HOME for as long as it lives.
+struct OwnHome
 {
-    EditorRig()
+    OwnHome()
     {
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~OwnHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
     }
 
+    const juce::String previous { juce::SystemStats::getEnvironmentVariable ("HOME", {}) };
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("editor-home-" + juce::Uuid().toString()) };
+};
+
+struct EditorRig : ::testing::Test
+{
     ~EditorRig() override
     {
         editor.reset();
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively();
         zemb::currentSkin() = zemb::Skin::space;
         zemb::ui::MirageView::viewRate() = 0;
         descifre::enabled() = true;
@@ -57,9 +68,7 @@ struct EditorRig : ::testing::Test
         return *editor;
     }
 
-    const juce::String previousHome { juce::SystemStats::getEnvironmentVariable ("HOME", {}) };
-    const juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("editor-home-" + juce::Uuid().toString()) };
+    OwnHome home;   // before the processor, which reads its MIDI map from the product folder
     VimoZembProcessor processor;
     std::unique_ptr<VimoZembEditor> editor;
 };

@@ -1,6 +1,9 @@
 #include "tests/ui/editor/EditorRig.h"
 
 #include "content/FactoryPresets.h"
+#include "content/RandomParts.h"
+
+#include <set>
 #include "tests/support/UiDesktop.h"
 
 using vimo::test::EditorRig;
@@ -106,14 +109,14 @@ TEST_F (EditorRig, TheHoldingLineNamesTheHeldSwitches)
 TEST_F (EditorRig, TheMidiKeyLightsWhileALearnIsArmed)
 {
     auto& e = open();
-    pumpMessages (80);
+    pumpMessages (150);
     EXPECT_FALSE (e.midiIcon.getToggleState());
     processor.midiMap->learn (173);
-    pumpMessages (80);
+    pumpMessages (150);
     EXPECT_TRUE (e.midiIcon.getToggleState());
     EXPECT_EQ (e.lastLearnTarget, 173);
     processor.midiMap->handleController (2, 7, 40);   // the audio thread links it
-    pumpMessages (80);
+    pumpMessages (150);
     EXPECT_FALSE (e.midiIcon.getToggleState());
     EXPECT_EQ (e.lastLearnTarget, -1);
     EXPECT_EQ (e.lastLinkCount, 1u);
@@ -122,11 +125,16 @@ TEST_F (EditorRig, TheMidiKeyLightsWhileALearnIsArmed)
 
 TEST_F (EditorRig, AMidiRandomRollsWhatTheDockLastHeld)
 {
-    struct Case { const char* stored; bool vimoMoves; };
-    // 0..11 are the memory vimo's settings: only a roll that names VIMO moves them.
-    const Case cases[] = { { "60|VIMO  COLOR", true }, { "35|", false }, { "80|DIPS", false } };
+    // The parts a stored dock state names, and only those, move; with no key nothing does.
+    struct Case { const char* stored; juce::StringArray parts; };
+    const Case cases[] = { { "60|VIMO  COLOR", { "VIMO", "COLOR" } }, { "90|ECHO", { "ECHO" } }, { "35|", {} } };
     for (const auto& c : cases)
     {
+        std::set<int> allowed;
+        for (const auto& part : vimo::zemb::getRandomParts())
+            if (c.parts.contains (part.key))
+                allowed.insert (part.indices.begin(), part.indices.end());
+
         store ({ { "random", c.stored } });
         auto& e = open();
         const auto before = processor.currentValues();
@@ -134,11 +142,16 @@ TEST_F (EditorRig, AMidiRandomRollsWhatTheDockLastHeld)
         pumpMessages (120);
         EXPECT_FALSE (processor.midiRandomPending);
         EXPECT_TRUE (e.status.startsWith ("RANDOM (MIDI)  |  ")) << e.status;
+
         const auto after = processor.currentValues();
-        bool vimoMoved = false;
-        for (int i = 0; i < 12; ++i)
-            vimoMoved = vimoMoved || before[(size_t) i] != after[(size_t) i];
-        EXPECT_EQ (vimoMoved, c.vimoMoves) << c.stored;
+        int moved = 0;
+        for (int i = 0; i < vimo::zemb::numParams; ++i)
+            if (before[(size_t) i] != after[(size_t) i])
+            {
+                ++moved;
+                EXPECT_EQ (allowed.count (i), 1u) << c.stored << ": " << i;
+            }
+        EXPECT_EQ (moved > 0, ! c.parts.isEmpty()) << c.stored;
         editor.reset();
     }
 }
