@@ -5,6 +5,7 @@
 
 #include <memory>
 
+using namespace vimo::test;
 using namespace vimo::test::keys;
 using vimo::zemb::Skin;
 using vimo::zemb::ui::IconKey;
@@ -45,7 +46,7 @@ TEST_F (IconKeys, IconAndSkinKeysAnswerAPlainClickOnlyAndTheSkinKeyIsAPlainButto
         int clicks = 0;
         c.key->onClick = [&clicks] { ++clicks; };
         c.key->setSize (30, 26);
-        OnDesktop shown (*c.key);
+        putOnDesktop (*c.key);
         clickCentre (*c.key, c.mods);
         EXPECT_EQ (clicks, c.clicks) << c.key->getName() << " mods " << c.mods.getRawFlags();
     }
@@ -65,7 +66,7 @@ TEST_F (IconKeys, EveryIconSitsInTheCentredFourteenPixelBox)
             {
                 IconKey key ("KEY", kind);
                 key.setSize (w, h);
-                const auto ink = inkBounds (render (key));
+                const auto ink = inkBounds (snapshot (key));
                 EXPECT_GE (ink.getWidth(), 9) << kind;
                 EXPECT_GE (ink.getHeight(), 9) << kind;
                 // Strokes reach under a pixel past the box, the arrowheads of UNDO and REDO 1.6 pixels.
@@ -77,7 +78,7 @@ TEST_F (IconKeys, EveryIconSitsInTheCentredFourteenPixelBox)
 
     IconKey unknown ("KEY", 7);
     unknown.setSize (40, 26);
-    EXPECT_TRUE (inkBounds (render (unknown)).isEmpty());
+    EXPECT_TRUE (inkBounds (snapshot (unknown)).isEmpty());
 }
 
 TEST_F (IconKeys, IconInkAndGroundFollowTheKeysStateAndADisabledParentDimsThem)
@@ -122,10 +123,10 @@ TEST_F (IconKeys, IconInkAndGroundFollowTheKeysStateAndADisabledParentDimsThem)
             key.setState (c.state);
             parent.setEnabled (c.enabled);   // the key itself stays enabled: its parent decides
 
-            const auto image = render (key);
-            EXPECT_TRUE (near (image.getPixelAt (side.x, side.y), c.ink, 4))
+            const auto image = snapshot (key);
+            EXPECT_TRUE (colourNear (image.getPixelAt (side.x, side.y), c.ink, 4))
                 << c.what << ": " << image.getPixelAt (side.x, side.y).toString() << " wanted " << c.ink.toString();
-            EXPECT_TRUE (near (image.getPixelAt (ground.x, ground.y), c.floor, 4))
+            EXPECT_TRUE (colourNear (image.getPixelAt (ground.x, ground.y), c.floor, 4))
                 << c.what << ": " << image.getPixelAt (ground.x, ground.y).toString();
         }
     }
@@ -139,7 +140,7 @@ TEST_F (IconKeys, UndoAndRedoAreMirrorImages)
         IconKey undo ("UNDO", IconKey::undo), redo ("REDO", IconKey::redo);
         undo.setSize (40, 26);
         redo.setSize (40, 26);
-        const auto left = render (undo), right = render (redo);
+        const auto left = snapshot (undo), right = snapshot (redo);
 
         int differing = 0, inked = 0;
         for (int y = 0; y < 26; ++y)

@@ -4,6 +4,7 @@
 #include "processor/MidiMap.h"
 #include "ui/look/LoopSwitch.h"
 
+using namespace vimo::test;
 using namespace vimo::test::keys;
 using vimo::zemb::Looper;
 using vimo::zemb::Skin;
@@ -33,7 +34,7 @@ TEST_F (LoopSwitchTest, APressPostsExactlyItsBitAndTheLearnClickNothing)
 {
     LoopSwitch loop (processor, false);
     loop.setSize (100, 130);
-    OnDesktop shown (loop);
+    putOnDesktop (loop);
 
     const struct
     {
@@ -63,14 +64,14 @@ TEST_F (LoopSwitchTest, ThePressActsOnMouseDownAndTheSwitchLooksPushedUntilRelea
 {
     LoopSwitch loop (processor, true);
     loop.setSize (200, 220);
-    OnDesktop shown (loop);
+    putOnDesktop (loop);
     auto* peer = loop.getPeer();
     const juce::Point<float> centre { 100.0f, 100.0f };
     const auto source = juce::MouseInputSource::InputSourceType::mouse;
     const auto t = juce::Time::currentTimeMillis();
 
     peer->handleMouseEvent (source, centre, {}, 1.0f, 0.0f, t);
-    const auto up = render (loop);
+    const auto up = snapshot (loop);
     peer->handleMouseEvent (source, centre, rightClick(), 1.0f, 0.0f, t + 10);
     EXPECT_FALSE (loop.isPressed());
     peer->handleMouseEvent (source, centre, {}, 1.0f, 0.0f, t + 20);
@@ -79,7 +80,7 @@ TEST_F (LoopSwitchTest, ThePressActsOnMouseDownAndTheSwitchLooksPushedUntilRelea
     EXPECT_EQ (requests(), ZembEngine::press);
     EXPECT_TRUE (loop.isPressed());
     // The square moved by 1.5 and shrank by 3: the rim's top is lower.
-    const auto down = render (loop);
+    const auto down = snapshot (loop);
     EXPECT_NE (down.getPixelAt (100, 42), up.getPixelAt (100, 42));
 
     peer->handleMouseEvent (source, centre, {}, 1.0f, 0.0f, t + 40);
@@ -104,7 +105,7 @@ TEST_F (LoopSwitchTest, APressRecordsAndTheNextPlays)
 
     LoopSwitch loop (processor, false);
     loop.setSize (100, 130);
-    OnDesktop shown (loop);
+    putOnDesktop (loop);
 
     clickCentre (loop, leftClick());
     run (4);
@@ -145,24 +146,24 @@ TEST_F (LoopSwitchTest, LampAndRimShowTheColourOfEachState)
             {
                 setState (s.state);
                 EXPECT_EQ (LoopSwitch::stateColour ((Looper::State) s.state), s.colour) << s.state;
-                const auto image = render (loop);
-                EXPECT_TRUE (near (image.getPixelAt (spots.lamp.x, spots.lamp.y), s.colour))
+                const auto image = snapshot (loop);
+                EXPECT_TRUE (colourNear (image.getPixelAt (spots.lamp.x, spots.lamp.y), s.colour))
                     << "state " << s.state << " big " << big << ": " << image.getPixelAt (spots.lamp.x, spots.lamp.y).toString();
                 // The lit rim is the state colour at 0xd9 over the switch body.
                 const auto rim = image.getPixelAt (spots.rim.x, spots.rim.y);
                 EXPECT_GT (rim.getRed() + rim.getGreen() + rim.getBlue(), 0);
-                EXPECT_TRUE (near (rim, p.bevel.withAlpha ((juce::uint8) 0xe6).overlaidWith (s.colour.withAlpha ((juce::uint8) 0xd9)), 24))
+                EXPECT_TRUE (colourNear (rim, p.bevel.withAlpha ((juce::uint8) 0xe6).overlaidWith (s.colour.withAlpha ((juce::uint8) 0xd9)), 24))
                     << "state " << s.state << " big " << big << ": rim " << rim.toString();
             }
 
             // Empty: the lamp is off, in the dimmed lamp colour, with no glow around it.
             setState (Looper::empty);
-            const auto image = render (loop);
-            EXPECT_TRUE (near (image.getPixelAt (spots.lamp.x, spots.lamp.y), unlit)) << big;
+            const auto image = snapshot (loop);
+            EXPECT_TRUE (colourNear (image.getPixelAt (spots.lamp.x, spots.lamp.y), unlit)) << big;
             const int lampRadius = big ? 7 : 5;
             EXPECT_EQ (image.getPixelAt (spots.lamp.x + lampRadius + 3, spots.lamp.y).getAlpha(), 0) << big;
             const auto rim = image.getPixelAt (spots.rim.x, spots.rim.y);
-            EXPECT_TRUE (near (rim, p.line.brighter (0.3f))) << big << ": rim " << rim.toString();
+            EXPECT_TRUE (colourNear (rim, p.line.brighter (0.3f))) << big << ": rim " << rim.toString();
         }
     }
 }
@@ -188,13 +189,13 @@ TEST_F (LoopSwitchTest, TheArmedLampBlinksEveryQuarterSecond)
     while (juce::Time::getMillisecondCounter() < until)
     {
         const auto before = juce::Time::getMillisecondCounter();
-        const auto image = render (loop);
+        const auto image = snapshot (loop);
         const auto after = juce::Time::getMillisecondCounter();
         if (before / 250 != after / 250)
             continue;
 
         const bool lit = (before / 250) % 2 == 0;
-        EXPECT_TRUE (near (image.getPixelAt (50, 12), lit ? red : unlit)) << before;
+        EXPECT_TRUE (colourNear (image.getPixelAt (50, 12), lit ? red : unlit)) << before;
         (lit ? sawLit : sawDark) = true;
         juce::Thread::sleep (20);
     }

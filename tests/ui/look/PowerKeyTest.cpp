@@ -1,0 +1,67 @@
+#include "KeysRig.h"
+
+#include "engine/ParamIndex.h"
+#include "ui/look/ZembPowerKey.h"
+
+using namespace vimo::test;
+using namespace vimo::test::keys;
+using vimo::zemb::Skin;
+
+namespace
+{
+class PowerKey : public LookFixture
+{
+protected:
+    float bypass() const { return processor.params[vimo::zemb::param::bypass]->getValue(); }
+    void setBypass (float v) { processor.setParameterPlain (vimo::zemb::param::bypass, v); }
+
+    VimoZembProcessor processor;
+};
+
+// The colour of the power key's body, left of its label (the SPACE label starts near x 8).
+juce::Colour powerKeyBody (ZembPowerKey& key) { return snapshot (key).getPixelAt (5, key.getHeight() / 2); }
+} // namespace
+
+TEST_F (PowerKey, AClickSwitchesTheEffectAndTheLearnClickDoesNothing)
+{
+    for (auto skin : { Skin::vimo, Skin::space })
+    {
+        useSkin (skin);
+        setBypass (1.0f);
+        ZembPowerKey key (*processor.params[vimo::zemb::param::bypass]);
+        key.setSize (44, 26);
+        putOnDesktop (key);
+
+        // OFF: a dark key; the effect is bypassed.
+        EXPECT_TRUE (key.isBypassed());
+        EXPECT_TRUE (colourNear (powerKeyBody (key), palette().deep)) << powerKeyBody (key).toString();
+
+        for (auto mods : { rightClick(), ctrlClick() })
+        {
+            clickCentre (key, mods);
+            EXPECT_EQ (bypass(), 1.0f);
+            EXPECT_TRUE (key.isBypassed());
+        }
+
+        clickCentre (key, leftClick());
+        EXPECT_EQ (bypass(), 0.0f);
+        EXPECT_FALSE (key.isBypassed());
+        EXPECT_TRUE (colourNear (powerKeyBody (key), palette().accent));   // ON on the accent
+
+        clickCentre (key, leftClick());
+        EXPECT_EQ (bypass(), 1.0f);
+    }
+}
+
+TEST_F (PowerKey, FollowsTheParameterWhateverMovesIt)
+{
+    ZembPowerKey key (*processor.params[vimo::zemb::param::bypass]);
+    setBypass (1.0f);
+    EXPECT_TRUE (key.isBypassed());
+    setBypass (0.0f);
+    EXPECT_FALSE (key.isBypassed());
+
+    const ZembPowerKey startsBypassed ((setBypass (1.0f), *processor.params[vimo::zemb::param::bypass]));
+    EXPECT_TRUE (startsBypassed.isBypassed());
+}
+
