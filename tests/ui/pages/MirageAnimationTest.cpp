@@ -61,8 +61,18 @@ struct ShownScene : ::testing::Test
         const int before = scene.paints;
         scene.timerCallback();
         if (waitForPaint)
-            pump (40);
+            awaitPaint (before);
         return scene.paints > before;
+    }
+
+    // A repaint arrives through the message loop; on a busy machine it can take longer than a frame,
+    // and a late one must not be counted for the next tick.
+    void awaitPaint (int before)
+    {
+        pump (40);
+        const auto deadline = juce::Time::getMillisecondCounter() + 400;
+        while (scene.paints == before && juce::Time::getMillisecondCounter() < deadline)
+            pump (10);
     }
 
     VimoZembProcessor proc;
