@@ -2,6 +2,8 @@
 
 #include "content/DipApply.h"
 #include "engine/ParamIndex.h"
+#include "tests/support/UiDesktop.h"
+#include "tests/support/UiMouse.h"
 #include "tests/support/UiPixels.h"
 #include "ui/look/Chip.h"
 #include "ui/look/TextColours.h"
@@ -28,6 +30,18 @@ struct DipsPageTest : DipsPageFixture
         processor.setValues (values, "SET UP");
         juce::ignoreUnused (processor.apvts.copyState());
         processor.undoManager.clearUndoHistory();
+    }
+
+    void settle()
+    {
+        juce::ignoreUnused (processor.apvts.copyState());
+        processor.undoManager.clearUndoHistory();
+    }
+
+    int stepsNow()
+    {
+        juce::ignoreUnused (processor.apvts.copyState());
+        return undoSteps();
     }
 
     static juce::Button* button (Section& section, const juce::String& text)
@@ -268,4 +282,38 @@ TEST_F (DipsPageTest, TheStatusLineFitsBetweenTheTitleAndTheTemplatesButton)
     EXPECT_GE (inkLeft, bank.getX() + 130);
     EXPECT_LT (inkLeft, bank.getX() + 140);
     EXPECT_LT (inkRight, bank.getX() + right);
+}
+
+TEST_F (DipsPageTest, WorksInAWindow)
+{
+    auto page = makePage();
+    vimo::test::putOnDesktop (*page);
+    settle();
+
+    // The step editor (468 x 136 here: 16 columns of 28 from x 10, bars from y 10 to 114): a drag
+    // from column 1 at the top to column 6 at the bottom draws a straight line, one undo step.
+    vimo::test::WindowMouse (page->stepEditor).dragBetween ({ 38.0f, 10.0f }, { 178.0f, 114.0f }, 1);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_NEAR (plain (StepEditor::stepParam (i)), 1.0f - (float) (i - 1) / 5.0f, 1e-4f) << i;
+    EXPECT_EQ (plain (StepEditor::stepParam (7)), 0.0f);
+    EXPECT_EQ (stepsNow(), 1);
+
+    // DIP 4: its switch, then its ENV third; each click one step (the parameter state copies the
+    // values into the history lazily, as the editor does on every release).
+    vimo::test::WindowMouse strip (*page->dipStrips[3]);
+    strip.click ({ 58.0f, 30.0f });
+    EXPECT_EQ (stepsNow(), 2);
+    strip.click ({ 100.0f, 100.0f });
+    EXPECT_EQ (plain (onOf (3)), 1.0f);
+    EXPECT_EQ (plain (sourceOf (3)), 2.0f);
+    EXPECT_EQ (stepsNow(), 3);
+
+    // The ramp display lets clicks through to its panel, whose body does nothing with them.
+    vimo::test::WindowMouse (page->rampDisplay).click ({ 100.0f, 60.0f });
+    EXPECT_EQ (stepsNow(), 3);
+
+    vimo::test::WindowMouse (*DipsPageTest::button (page->bankSection, "CLEAR")).click ({ 10.0f, 10.0f });
+    EXPECT_EQ (plain (onOf (3)), 0.0f);
+    EXPECT_EQ (stepsNow(), 4);
+    EXPECT_EQ (page->statusLine(), "CLEARED  |  every DIP off");
 }
