@@ -1,0 +1,77 @@
+// The PLAY page drawn in both skins, with the looper empty and with a recorded loop, probed at the
+// loop switch's lamp and a footswitch's lamp, and written as pictures for people to look at.
+#include "DesignFrame.h"
+#include "PageFixture.h"
+
+#include "engine/ParamIndex.h"
+#include "tests/support/LoopRecording.h"
+#include "tests/support/UiPictures.h"
+#include "tests/support/UiPixels.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/pages/PlayPage.h"
+
+using namespace vimo::zemb::param;
+using vimo::zemb::getPalette;
+using vimo::zemb::Looper;
+using vimo::zemb::Skin;
+using vimo::zemb::ui::PlayPage;
+
+namespace
+{
+struct PlayPagePaint : vimo::test::PageFixture
+{
+    PlayPagePaint() { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+    ~PlayPagePaint() override
+    {
+        processor.releaseResources();
+        vimo::zemb::currentSkin() = Skin::space;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    juce::Point<int> lampOf (PlayPage& page, juce::Component& footswitch) const
+    {
+        return juce::Point<int> (footswitch.getWidth() / 2, 12) + footswitch.getPosition()
+               + page.footswitches.getPosition() + page.getPosition();
+    }
+
+    void pictures (const juce::String& what, int loopState)
+    {
+        PlayPage page (processor);
+        vimo::test::DesignFrame frame (page);
+        page.timerCallback();
+        for (const auto skin : { Skin::vimo, Skin::space })
+        {
+            vimo::zemb::currentSkin() = skin;
+            look.applyColours();
+            const auto image = vimo::test::snapshot (frame);
+            const auto name = "play-page-" + what + "-" + (skin == Skin::vimo ? "vimo" : "space");
+            EXPECT_TRUE (vimo::test::writePicture (image, name).existsAsFile());
+            EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
+
+            const auto& palette = getPalette (skin);
+            const auto loopLamp = lampOf (page, page.loopSwitch);
+            const auto lit = loopState == Looper::empty ? palette.track.brighter (0.2f)
+                                                        : vimo::zemb::ui::LoopSwitch::stateColour ((Looper::State) loopState);
+            EXPECT_TRUE (vimo::test::colourNear (vimo::test::pixelAt (image, loopLamp.x, loopLamp.y), lit, 3)) << name;
+            // CAPTURE is held: its lamp is lit in the second accent.
+            const auto captureLamp = lampOf (page, page.captureSwitch);
+            EXPECT_TRUE (vimo::test::colourNear (vimo::test::pixelAt (image, captureLamp.x, captureLamp.y), palette.acid, 3)) << name;
+        }
+    }
+
+    vimo::zemb::LookAndFeel look;
+};
+} // namespace
+
+TEST_F (PlayPagePaint, PicturesWithTheLooperEmptyInBothSkins)
+{
+    preset ({ { vimoMode, 2 }, { vimoCapture, 1 }, { 167, 1 } });
+    pictures ("empty", Looper::empty);
+}
+
+TEST_F (PlayPagePaint, PicturesWithALoopInBothSkins)
+{
+    ASSERT_TRUE (vimo::test::recordLoop (processor, 2.0));
+    preset ({ { vimoMode, 1 }, { vimoCapture, 1 }, { vimoOn, 0 } });
+    pictures ("loop", Looper::playing);
+}
