@@ -1,4 +1,6 @@
 #include "tests/support/LoopRecording.h"
+#include "tests/support/UiDesktop.h"
+#include "tests/support/UiMessages.h"
 #include "tests/support/UiMouse.h"
 #include "tests/ui/look/ControlFixture.h"
 
@@ -18,6 +20,13 @@ class CountingDisplay : public LoopDisplay
 public:
     using LoopDisplay::LoopDisplay;
     juce::Array<juce::File> offered;
+    int paints = 0;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        LoopDisplay::paint (g);
+    }
 
 protected:
     void offerFile (const juce::File& file) override { offered.add (file); }
@@ -308,4 +317,29 @@ TEST_F (LoopDisplayTest, NoDragOutWhileRecordingOrWithoutALoop)
     mouse.dragBetween ({ 350.0f, 130.0f }, { 300.0f, 130.0f });
     EXPECT_TRUE (display.offered.isEmpty());
     EXPECT_EQ (loopFiles().size(), 0);
+}
+
+TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
+{
+    showLoop (8.0);
+    processor.engine.readouts.looperState.store (Looper::stopped);
+    vimo::test::putOnDesktop (display);
+    vimo::test::pumpMessages (200);
+
+    display.paints = 0;
+    vimo::test::pumpMessages (200);   // six ticks of a loop standing still
+    EXPECT_EQ (display.paints, 0);
+
+    for (const auto& change : std::vector<std::function<void()>> {
+             [this] { processor.engine.readouts.loopPosition.store (0.5f); },
+             [this] { processor.engine.readouts.loopGain.store (0.5f); },
+             [this] { processor.engine.readouts.loopLayers.store (3); },
+             [this] { processor.setParameterPlain (loopEnd, 0.5f); } })
+    {
+        display.paints = 0;
+        change();
+        vimo::test::pumpMessages (100);
+        EXPECT_GT (display.paints, 0);
+    }
+    display.removeFromDesktop();
 }
