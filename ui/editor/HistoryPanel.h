@@ -1,11 +1,16 @@
-// Names of undo steps: a label stamped with the time it was made, so the history can show both.
+// The HISTORY overlay: every undo step with its name and the time it was made, the step the sound
+// is at now marked, and any step reached with one click (as many undos or redos as it takes).
+// Its two static functions are the one naming convention of undo steps in the whole program: a
+// label stamped with the time it was made, so the history can show both.
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace vimo::zemb::ui
 {
-class HistoryPanel
+class HistoryPanel : public juce::Component, public juce::ListBoxModel, private juce::Timer
 {
 public:
     // label, the unit separator (character 31), then the wall-clock milliseconds since 1970.
@@ -16,5 +21,45 @@ public:
 
     // The milliseconds since 1970 a name was stamped with, or 0 when it has no readable time.
     static juce::int64 timeOf (const juce::String& name);
+
+    static constexpr int reloadMs = 200;
+
+    explicit HistoryPanel (juce::UndoManager& undoManager);
+    ~HistoryPanel() override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    // Undoes or redoes as many steps as lie between the current row and the clicked one.
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+
+    // Reads the undo manager's steps again; changes the list only when they differ.
+    void reload();
+
+    // The row the sound is at now: the newest undo step, or "OPENED" when there is none.
+    int currentRow() const { return redoNames.size(); }
+    // The name a row stands for; empty for "OPENED".
+    juce::String nameOf (int row) const;
+    // What a row shows: "NOW   " before the current row's label, the label in capitals.
+    juce::String rowText (int row) const;
+    // The row's time as "%H:%M:%S" in local time, or empty when its name carries none.
+    juce::String rowTime (int row) const;
+
+    std::function<void()> onClose;
+    std::function<void (const juce::String&)> onSay;
+
+    juce::UndoManager& undo;
+    juce::ListBox list;
+    juce::TextButton close { "CLOSE" };
+    juce::StringArray undoNames;   // newest first
+    juce::StringArray redoNames;   // the next redo first
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryPanel)
 };
 } // namespace vimo::zemb::ui

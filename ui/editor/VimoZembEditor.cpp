@@ -80,6 +80,10 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     nextKey.getProperties().set ("midiTarget", 100003);
     prevKey.getProperties().set ("midiTarget", 100004);
 
+    randomIcon.onClick = [this] { toggleRandomDock(); };
+    historyIcon.onClick = [this] { toggleHistory(); };
+    resetIcon.onClick = [this] { toggleResetPanel(); };
+    skinKey.onClick = [this] { showViewMenu(); };
     content.addAndMakeVisible (skinKey);
 
     settingsFile = vimo::zemb::ui::editorSettings::open();
@@ -191,6 +195,8 @@ void VimoZembEditor::layoutContent()
         const int rows = ((int) resetPanel->chips.size() + 4) / 5;
         resetPanel->setBounds (24, 500 - 30 * rows, 452, 116 + 30 * rows);
     }
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
     if (padPanel != nullptr)
         padPanel->setBounds (150, 316, 700, 300);
 

@@ -67,6 +67,17 @@ public:
     // The 50 ms poll.
     void timerCallback() override;
 
+    // Undo, redo and Escape, which backs out of one open thing per press.
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The overlays open and close only through these. The RANDOM dock, the RESET panel and the pad
+    // panel exclude each other: opening one closes the others through their own toggles.
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+    void togglePad();
+    void showViewMenu();
+
     // The width of the title in the current skin's title face, whole units.
     static int titleWidth();
 
