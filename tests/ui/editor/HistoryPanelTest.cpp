@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/ui/editor/EditorRig.h"
 #include "ui/editor/HistoryPanel.h"
 
 TEST (HistoryPanel, NameIsLabelUnitSeparatorAndCurrentMilliseconds)
@@ -50,4 +51,131 @@ TEST (HistoryPanel, TimeOfReadsTheStampOrGivesNone)
     for (const auto& name : { juce::String ("NO TIME"), "X" + unit, "X" + unit + "soon", "X" + unit + "-5",
                               "X" + unit + "0", "X" + unit + "99999999999999999999999" })
         EXPECT_EQ (HistoryPanel::timeOf (name), 0) << name;
+}
+
+namespace
+{
+using vimo::zemb::ui::HistoryPanel;
+
+// A real processor whose undo manager holds named steps, each a change of the echo level.
+struct History : vimo::test::EditorRig
+{
+    void step (const juce::String& label)
+    {
+        auto values = processor.currentValues();
+        values[25] = (float) ++made / 10.0f;
+        processor.setValues (values, HistoryPanel::name (label));
+    }
+
+    // The rows' texts, joined so a failure prints them.
+    static juce::String rows (HistoryPanel& panel)
+    {
+        juce::StringArray texts;
+        for (int row = 0; row < panel.getNumRows(); ++row)
+            texts.add (panel.rowText (row));
+        return texts.joinIntoString (" / ");
+    }
+    static juce::String rowsOf (std::initializer_list<const char*> texts)
+    {
+        return juce::StringArray (texts).joinIntoString (" / ");
+    }
+
+    void click (HistoryPanel& panel, int row)
+    {
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                      0.0f, 0.0f, &panel.list, &panel.list, juce::Time::getCurrentTime(), {},
+                                      juce::Time::getCurrentTime(), 1, false);
+        panel.listBoxItemClicked (row, event);
+    }
+
+    int made = 0;
+};
+} // namespace
+
+TEST_F (History, AnEmptyHistoryShowsOpenedAsTheCurrentRow)
+{
+    HistoryPanel panel (processor.undoManager);
+    EXPECT_EQ (rows (panel), rowsOf ({ "NOW   OPENED" }));
+    EXPECT_EQ (panel.currentRow(), 0);
+    EXPECT_EQ (panel.rowTime (0), "");
+}
+
+TEST_F (History, StepsShowNewestFirstWithTheirTimesAndAClickJumpsThere)
+{
+    const auto start = juce::Time::getCurrentTime();
+    step ("PRESET  FJORD");
+    step ("CUTOFF");
+    step ("");
+    HistoryPanel panel (processor.undoManager);
+    juce::StringArray said;
+    panel.onSay = [&said] (const juce::String& text) { said.add (text); };
+
+    EXPECT_EQ (rows (panel), rowsOf ({ "NOW   CHANGE", "CUTOFF", "PRESET  FJORD", "OPENED" }));
+    for (int row = 0; row < 3; ++row)
+    {
+        // Named a moment ago: the clock now or a second earlier.
+        const auto shown = panel.rowTime (row);
+        EXPECT_TRUE (shown == start.formatted ("%H:%M:%S") || shown == juce::Time::getCurrentTime().formatted ("%H:%M:%S"))
+            << shown;
+    }
+    EXPECT_EQ (panel.rowTime (3), "");
+
+    click (panel, 2);   // two rows down
+    EXPECT_EQ (rows (panel), rowsOf ({ "CHANGE", "CUTOFF", "NOW   PRESET  FJORD", "OPENED" }));
+    EXPECT_NEAR (processor.currentValues()[25], 0.1f, 1e-5f);
+    click (panel, 0);   // two rows up
+    EXPECT_EQ (rows (panel), rowsOf ({ "NOW   CHANGE", "CUTOFF", "PRESET  FJORD", "OPENED" }));
+    EXPECT_NEAR (processor.currentValues()[25], 0.3f, 1e-5f);
+    click (panel, 1);
+    click (panel, 0);
+    click (panel, 0);   // the current row: nothing, and nothing said
+    click (panel, 3);   // OPENED: every step undone
+    EXPECT_EQ (rows (panel), rowsOf ({ "CHANGE", "CUTOFF", "PRESET  FJORD", "NOW   OPENED" }));
+    EXPECT_NEAR (processor.currentValues()[25], vimo::zemb::getParamSpec (25).defaultValue, 1e-5f);
+
+    EXPECT_EQ (said, juce::StringArray ({ "UNDO  |  BACK 2 STEPS", "REDO  |  FORWARD 2 STEPS", "UNDO  |  BACK 1 STEP",
+                                          "REDO  |  FORWARD 1 STEP", "UNDO  |  BACK 3 STEPS" }));
+}
+
+TEST_F (History, ANewStepShowsWithinItsReloadAndEscapeClosesOnlyWithoutModifiers)
+{
+    HistoryPanel panel (processor.undoManager);
+    int closes = 0;
+    panel.onClose = [&closes] { ++closes; };
+    step ("ECHO");
+    vimo::test::pumpMessages (HistoryPanel::reloadMs + 150);
+    EXPECT_EQ (rows (panel), rowsOf ({ "NOW   ECHO", "OPENED" }));
+
+    using juce::ModifierKeys;
+    for (int mods : { ModifierKeys::shiftModifier, ModifierKeys::ctrlModifier, ModifierKeys::altModifier })
+        EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, mods, 0)));
+    EXPECT_EQ (closes, 0);
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (closes, 1);
+}
+
+TEST_F (History, TheHistoryKeyOpensThePanelBesideTheOtherOverlaysAndItsCloseIsPosted)
+{
+    auto& e = open();
+    e.toggleRandomDock();
+    e.historyIcon.triggerClick();
+    vimo::test::pumpMessages (20);
+    ASSERT_NE (e.historyPanel, nullptr);
+    EXPECT_EQ (e.historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
+    EXPECT_TRUE (e.historyIcon.getToggleState());
+    EXPECT_NE (e.randomDock, nullptr);
+
+    // A jump says where it went on the status line.
+    step ("A");
+    step ("B");
+    e.historyPanel->reload();
+    click (*e.historyPanel, 1);
+    EXPECT_EQ (e.status, "UNDO  |  BACK 1 STEP");
+
+    e.historyPanel->close.triggerClick();
+    vimo::test::pumpMessages (20);
+    EXPECT_EQ (e.historyPanel, nullptr);
+    EXPECT_FALSE (e.historyIcon.getToggleState());
+    EXPECT_NE (e.randomDock, nullptr);
 }
