@@ -2,14 +2,16 @@
 // wheel turns and keys anywhere on the editor, on every page and on whatever overlay is open, plus
 // random choices fed to the menus of the parts that have one, while audio renders on its own thread.
 // After every event each parameter must be finite and in its range and the history may have grown
-// by one step per press at most; after each segment, undoing everything must give the segment's first values
-// back exactly and redoing everything its last ones. A failure names its seed: set
-// VIMO_MONKEY_SEED to run that stream again, VIMO_MONKEY_EVENTS to change its length.
+// by one step per press at most; after each segment, undoing everything must give the segment's
+// first values back and redoing everything its last ones, to the float step. A failure names its
+// seed: set VIMO_MONKEY_SEED to run that stream again, VIMO_MONKEY_EVENTS to change its length,
+// VIMO_MONKEY_TRACE to print every event.
 #include "tests/ui/editor/EditorRig.h"
 
 #include "tests/support/UiDesktop.h"
 #include "tests/support/UiMenus.h"
 #include "tests/support/UiMouse.h"
+#include "ui/editor/ViewMenu.h"
 #include "ui/look/Chip.h"
 #include "ui/pages/DipsPage.h"
 #include "ui/pages/Section.h"
@@ -152,6 +154,13 @@ private:
         for (int i = 0; i < numParams; ++i)
             v[(size_t) i] = processor.params[(size_t) i]->getValue();
         return v;
+    }
+
+    // Steps to undo and to redo: a jump through the history moves steps from one to the other, and
+    // only a new step adds to the sum.
+    int stepsHeld() const
+    {
+        return processor.undoManager.getUndoDescriptions().size() + processor.undoManager.getRedoDescriptions().size();
     }
 
     juce::String where() const
@@ -300,6 +309,8 @@ private:
     {
         std::vector<MenuOwner> owners;
         collectMenus (editor, owners);
+        namespace view = vimo::zemb::ui::viewMenu;
+        owners.push_back ({ [this] { return view::build (editor); }, [this] (int id) { view::handle (editor, id); } });
         if (owners.empty())
             return;
         auto& owner = owners[(size_t) rng.nextInt ((int) owners.size())];
@@ -328,7 +339,7 @@ private:
     void oneEvent()
     {
         ++eventIndex;
-        const int before = processor.undoManager.getUndoDescriptions().size();
+        const int before = stepsHeld();
         const auto valuesBefore = values();
         const auto at = avoidingFileDialogs (somewhere());
         const auto to = avoidingFileDialogs (rng.nextInt (3) == 0 ? somewhere()
@@ -364,10 +375,16 @@ private:
         }
         else if (kind < 82)
             pressKey();
-        else if (kind < 88)
+        else if (kind < 85)
         {
             auto& tab = editor.tabs[(size_t) rng.nextInt ((int) editor.tabs.size())];
             mouse.click (pointIn (inEditor (tab)));
+        }
+        else if (kind < 88)
+        {
+            // The keys that open and close the overlays.
+            juce::Component* keys[] = { &editor.randomIcon, &editor.resetIcon, &editor.historyIcon, &editor.padIcon };
+            mouse.click (pointIn (inEditor (*keys[rng.nextInt ((int) std::size (keys))])));
         }
         else if (kind < 96)
             chooseFromAMenu();
@@ -376,7 +393,9 @@ private:
 
         settle();
         checkValues();
-        const int after = processor.undoManager.getUndoDescriptions().size();
+        const int after = stepsHeld();
+        if (std::getenv ("VIMO_MONKEY_TRACE") != nullptr)
+            std::cout << where() << " steps " << before << " -> " << after << std::endl;
         if (after > before + presses)
         {
             juce::StringArray moved;
