@@ -43,8 +43,11 @@ void VimoZembEditor::timerCallback()
         presetKey.repaint();
     }
 
-    if (! titleText.getCells().empty() && titleText.getEnd() > now)
+    // While the title deciphers, and once more at the first tick after it has landed, so the last
+    // frame drawn is the landed title and not a glyph from just before.
+    if (! titleText.getCells().empty() && titleText.getEnd() > lastTickMs)
         content.repaint (titleArea());
+    lastTickMs = now;
 
     if (randomDock != nullptr)
         randomDock->setOriginal (proc.hasPreRoll, proc.showingPreRoll);

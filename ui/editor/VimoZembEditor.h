@@ -118,6 +118,7 @@ public:
     int lastMessageCount = 0;
     int lastLearnTarget = -1;
     size_t lastLinkCount = 0;
+    double lastTickMs = 0;   // when the timer last ran, on the high-resolution millisecond clock
 
 private:
     void paintSky (juce::Graphics&);

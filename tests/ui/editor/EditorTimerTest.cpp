@@ -156,6 +156,29 @@ TEST_F (EditorRig, AMidiRandomRollsWhatTheDockLastHeld)
     }
 }
 
+TEST_F (EditorRig, TheTitleIsPaintedOnceMoreAfterItHasLanded)
+{
+    struct TimedProbe : juce::Component
+    {
+        void paint (juce::Graphics&) override { last = juce::Time::getMillisecondCounterHiRes(); ++paints; }
+        double last = 0;
+        int paints = 0;
+    } probe;
+    probe.setInterceptsMouseClicks (false, false);
+
+    auto& e = open();
+    e.content.addAndMakeVisible (probe);
+    probe.setBounds (VimoZembEditor::titleArea());
+    vimo::test::putOnDesktop (e);
+    e.titleText.set ("TAMBRELO", juce::Time::getMillisecondCounterHiRes());
+    ASSERT_FALSE (e.titleText.getCells().empty());
+    pumpMessages (1600);
+    EXPECT_GT (probe.paints, 5);
+    EXPECT_GE (probe.last, e.titleText.getEnd());
+    e.content.removeChildComponent (&probe);
+    e.removeFromDesktop();
+}
+
 TEST_F (EditorRig, TheTimerRepaintsNothingWhileNothingChanges)
 {
     vimo::zemb::ui::MirageView::viewRate() = 2;   // a still scene, whatever page shows
