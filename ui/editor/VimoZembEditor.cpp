@@ -39,7 +39,9 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
       padIcon ("PAD: the WXYZ pad. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
                "HOLD, DRIVE and MIDI LEARN",
                IconKey::pad),
-      fxPage (p)
+      loopPage (p),
+      fxPage (p),
+      dipsPage (p)
 {
     skinKey.setName ("skin");
     skinKey.setTooltip ("SKIN (SPACE / VIMO) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
@@ -84,6 +86,12 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     historyIcon.onClick = [this] { toggleHistory(); };
     resetIcon.onClick = [this] { toggleResetPanel(); };
     skinKey.onClick = [this] { showViewMenu(); };
+
+    powerKey = std::make_unique<ZembPowerKey> (*proc.params[39]);
+    powerKey->setTooltip ("ON / OFF: the whole of TAMBRELO. OFF = only your dry sound; the echoes and reverb ring out "
+                          "for a moment and stop. Every setting stays. (The same switch as the BYPASS footswitch.)");
+    powerKey->getProperties().set ("midiTarget", 39);
+    content.addAndMakeVisible (*powerKey);
     content.addAndMakeVisible (skinKey);
 
     settingsFile = vimo::zemb::ui::editorSettings::open();
@@ -147,7 +155,9 @@ juce::Component* VimoZembEditor::pageAt (int index)
 {
     switch (index)
     {
+        case 1:  return &loopPage;
         case 2:  return &fxPage;
+        case 3:  return &dipsPage;
         default: return nullptr;
     }
 }
@@ -173,6 +183,8 @@ void VimoZembEditor::layoutContent()
 {
     const int tw = titleWidth();
     nameSpot.setBounds (20, 8, tw + 8, 42);
+    if (powerKey != nullptr)
+        powerKey->setBounds (tw + 110, 15, 44, 28);
 
     presetKey.setBounds (338, 14, 120, 30);
     prevKey.setBounds (presetKey.getX() - 32, 16, 26, 26);

@@ -13,8 +13,11 @@
 #include "ui/look/IconKey.h"
 #include "ui/look/LearnableButton.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/ZembPowerKey.h"
 #include "ui/look/ZembSkinButton.h"
+#include "ui/pages/DipsPage.h"
 #include "ui/pages/FxPage.h"
+#include "ui/pages/LoopPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,6 +98,7 @@ public:
     juce::TextButton presetKey, saveKey { "SAVE" };
     vimo::descifre::Text titleText, presetText;
     ZembSkinButton skinKey;
+    std::unique_ptr<ZembPowerKey> powerKey;
     vimo::zemb::ui::IconKey randomIcon, undoIcon, redoIcon, historyIcon, resetIcon, midiIcon, padIcon;
     // The pad panel while it is open.
     std::unique_ptr<juce::Component> padPanel;
@@ -109,7 +113,9 @@ public:
     juce::Random random;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
+    vimo::zemb::ui::LoopPage loopPage;
     vimo::zemb::ui::FxPage fxPage;
+    vimo::zemb::ui::DipsPage dipsPage;
     int page = 0;
     float shownIn = 0, shownOut = 0;
     std::unique_ptr<juce::FileChooser> presetChooser;

@@ -206,6 +206,16 @@ TEST_F (EditorRig, TheHeaderFollowsTheDesign)
     EXPECT_EQ (e.skinKey.getBounds(), juce::Rectangle<int> (736, 16, 26, 26));
     EXPECT_EQ (e.tabs[3].getBounds(), juce::Rectangle<int> (924, 12, 52, 36));
     EXPECT_EQ (e.nameSpot.getWidth(), VimoZembEditor::titleWidth() + 8);
+    ASSERT_NE (e.powerKey, nullptr);
+    EXPECT_EQ (e.powerKey->getBounds(), juce::Rectangle<int> (VimoZembEditor::titleWidth() + 110, 15, 44, 28));
+    EXPECT_EQ ((int) e.powerKey->getProperties()["midiTarget"], 39);
+
+    // The title's width differs between the faces: a skin change moves the spot and the key with it.
+    const auto spaceWidth = VimoZembEditor::titleWidth();
+    e.applySkin (vimo::zemb::Skin::vimo);
+    EXPECT_NE (VimoZembEditor::titleWidth(), spaceWidth);
+    EXPECT_EQ (e.powerKey->getX(), VimoZembEditor::titleWidth() + 110);
+    EXPECT_EQ (e.nameSpot.getWidth(), VimoZembEditor::titleWidth() + 8);
 
     // The name spot opens the credits over the whole design.
     vimo::test::Mouse (e.nameSpot).click ({ 10, 10 });
