@@ -39,6 +39,7 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
       padIcon ("PAD: the WXYZ pad. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
                "HOLD, DRIVE and MIDI LEARN",
                IconKey::pad),
+      playPage (p),
       loopPage (p),
       fxPage (p),
       dipsPage (p)
@@ -155,6 +156,7 @@ juce::Component* VimoZembEditor::pageAt (int index)
 {
     switch (index)
     {
+        case 0:  return &playPage;
         case 1:  return &loopPage;
         case 2:  return &fxPage;
         case 3:  return &dipsPage;

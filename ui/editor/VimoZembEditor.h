@@ -18,6 +18,7 @@
 #include "ui/pages/DipsPage.h"
 #include "ui/pages/FxPage.h"
 #include "ui/pages/LoopPage.h"
+#include "ui/pages/PlayPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -113,6 +114,7 @@ public:
     juce::Random random;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
+    vimo::zemb::ui::PlayPage playPage;
     vimo::zemb::ui::LoopPage loopPage;
     vimo::zemb::ui::FxPage fxPage;
     vimo::zemb::ui::DipsPage dipsPage;
