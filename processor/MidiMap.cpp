@@ -61,9 +61,11 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
         if (child.hasProperty ("action"))
         {
-            // Wide arithmetic: a hostile number must neither overflow nor turn into a parameter link.
+            // Actions this version does not know (a newer one wrote them) are kept and written back,
+            // doing nothing meanwhile. Wide arithmetic: a hostile number must neither overflow the
+            // stored link (target + 1) nor turn into a parameter link.
             const auto action = (juce::int64) child.getProperty ("action");
-            if (action >= 0 && action < numActions)
+            if (action >= 0 && action <= (juce::int64) std::numeric_limits<int>::max() - actionBase - 1)
                 target = actionBase + (int) action;
         }
         else
@@ -85,14 +87,15 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
         saveDefault();
 }
 
-void MidiMap::saveDefault() const
+bool MidiMap::saveDefault() const
 {
     const auto file = defaultFile();
     if (file.getParentDirectory().createDirectory().failed())
-        return;
+        return false;
 
-    if (auto xml = toTree().createXml())
-        xml->writeTo (file);
+    // writeTo goes through a temporary file beside the map, so a failed write leaves the old one.
+    const auto xml = toTree().createXml();
+    return xml != nullptr && xml->writeTo (file);
 }
 
 juce::String MidiMap::loadDefault()
@@ -114,19 +117,19 @@ juce::String MidiMap::loadDefault()
     return "MIDI MAP UNREADABLE";
 }
 
-void MidiMap::forget (int target)
+bool MidiMap::forget (int target)
 {
     for (auto& link : links)
         if (link.load() == target + 1)
             link.exchange (0);
-    saveDefault();
+    return saveDefault();
 }
 
-void MidiMap::forgetAll()
+bool MidiMap::forgetAll()
 {
     for (auto& link : links)
         link.exchange (0);
-    saveDefault();
+    return saveDefault();
 }
 
 void MidiMap::handleController (int channel, int controller, int value)
@@ -157,8 +160,9 @@ void MidiMap::handleController (int channel, int controller, int value)
 
     if (link > actionBase)
     {
-        if (rising)
-            pendingAction.exchange (link - (actionBase + 1));
+        // An action this version does not know does nothing, and leaves a pending one alone.
+        if (const int action = link - (actionBase + 1); rising && action < numActions)
+            pendingAction.exchange (action);
         return;
     }
 

@@ -45,7 +45,8 @@ public:
     juce::ValueTree toTree() const;
     std::vector<Link> getLinks() const;
     void fromTree (const juce::ValueTree& tree, bool save);
-    void saveDefault() const;
+    // Writes the links to "MIDI Map.xml" (whole, through a temporary file); false when it could not.
+    bool saveDefault() const;
 
     // Reads "MIDI Map.xml" at start-up. A file that exists but cannot be read as a map is moved
     // aside (never overwritten by the next save); the returned text says so, empty otherwise.
@@ -53,8 +54,10 @@ public:
 
     void learn (int target) { learnTarget.exchange (target); }
     void cancelLearn() { learnTarget.exchange (-1); }
-    void forget (int target);
-    void forgetAll();
+    // Both clear the links in memory and save the map; false when the file could not be written, so
+    // the old links would come back at the next start.
+    bool forget (int target);
+    bool forgetAll();
 
     // Audio thread: one controller change, channel 1..16, controller and value 0..127.
     void handleController (int channel, int controller, int value);

@@ -244,10 +244,17 @@ std::unique_ptr<juce::XmlElement> vimo::zemb::stateblock::readXml (const void* d
     if (count <= 0)
         return {};
 
+    return readXmlText (juce::addBytesToPointer (data, 8), (size_t) std::min (count, sizeInBytes - 8));
+}
+
+std::unique_ptr<juce::XmlElement> vimo::zemb::stateblock::readXmlText (const void* data, size_t n)
+{
+    if (data == nullptr || n == 0 || n > (size_t) std::numeric_limits<int>::max() - 8)
+        return {};
+
     // A copy with zeros behind it: the UTF-8 reader looks a few bytes past a cut-off character.
-    const auto n = (size_t) std::min (count, sizeInBytes - 8);
     juce::HeapBlock<char> text (n + 8, true);
-    std::memcpy (text.get(), juce::addBytesToPointer (data, 8), n);
+    std::memcpy (text.get(), data, n);
 
     // JUCE's parser steps over a multi-byte character without looking at what follows, so a cut or
     // malformed one walks it off the end of the text. It sees the text up to its first zero byte.

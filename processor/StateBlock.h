@@ -20,4 +20,8 @@ constexpr int maxXmlDepth = 32;   // a state nests three deep; JUCE's parser rec
 // well-formed XML of the kind JUCE writes, nesting no deeper than maxXmlDepth: JUCE's parser
 // overruns, recurses without bound or loops on some malformed texts. Null otherwise.
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
+
+// The same reading of a bare XML text of `size` bytes (a file as it lies on disk), under the same
+// checks. Null when the text fails them.
+std::unique_ptr<juce::XmlElement> readXmlText (const void* text, size_t size);
 } // namespace vimo::zemb::stateblock

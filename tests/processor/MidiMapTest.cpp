@@ -3,6 +3,8 @@
 #include "processor/MidiMap.h"
 #include "processor/VimoZembProcessor.h"
 
+#include <limits>
+
 namespace
 {
 // A map over a real processor's parameters, as the app builds it, writing below the test's HOME.
@@ -181,4 +183,55 @@ TEST_F (MidiMapFixture, GetLinksReportsChannelControllerAndTarget)
     EXPECT_EQ (links[0].channel, 16);
     EXPECT_EQ (links[0].cc, 127);
     EXPECT_EQ (links[0].target, 200);
+}
+
+TEST_F (MidiMapFixture, ActionsOfANewerVersionAreKeptWrittenBackAndDoNothing)
+{
+    const int maxAction = std::numeric_limits<int>::max() - vimo::MidiMap::actionBase - 1;   // link = target + 1 fits
+    auto xml = juce::parseXML ("<MIDI_MAP>"
+                               "<LINK channel=\"1\" cc=\"1\" action=\"57\"/>"
+                               "<LINK channel=\"1\" cc=\"2\" action=\"" + juce::String (maxAction) + "\"/>"
+                               "<LINK channel=\"1\" cc=\"3\" action=\"" + juce::String (maxAction + 1) + "\"/>"
+                               "<LINK channel=\"1\" cc=\"4\" action=\"-1\"/>"
+                               "</MIDI_MAP>");
+    ASSERT_NE (xml, nullptr);
+    map.fromTree (juce::ValueTree::fromXml (*xml), false);
+
+    const auto links = map.getLinks();
+    ASSERT_EQ (links.size(), 2u);
+    EXPECT_EQ (links[0].target, vimo::MidiMap::actionBase + 57);
+    EXPECT_EQ (links[1].target, vimo::MidiMap::actionBase + maxAction);
+    EXPECT_EQ (processor.describeMidiTarget (links[0].target), "");
+
+    // Moving its controller leaves a pending action of this version alone.
+    map.pendingAction = 3;
+    map.handleController (1, 1, 0);
+    map.handleController (1, 1, 127);
+    EXPECT_EQ (map.pendingAction.load(), 3);
+
+    ASSERT_TRUE (map.saveDefault());
+    auto saved = juce::XmlDocument::parse (map.defaultFile());
+    ASSERT_NE (saved, nullptr);
+    ASSERT_EQ (saved->getNumChildElements(), 2);
+    EXPECT_EQ (saved->getChildElement (0)->getStringAttribute ("action"), "57");
+    EXPECT_EQ (saved->getChildElement (1)->getStringAttribute ("action"), juce::String (maxAction));
+}
+
+TEST_F (MidiMapFixture, ForgettingSaysWhenTheFileCouldNotBeWritten)
+{
+    map.links[7] = 4;
+    map.links[9] = 5;
+    ASSERT_TRUE (map.forget (99)) << "a writable folder saves";
+
+    // A folder that cannot be removed stands where the file goes.
+    const auto file = map.defaultFile();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.getChildFile ("keep").create().wasOk());
+
+    EXPECT_FALSE (map.saveDefault());
+    EXPECT_FALSE (map.forget (3));
+    EXPECT_EQ (map.links[7].load(), 0) << "the link is forgotten in memory all the same";
+    EXPECT_FALSE (map.forgetAll());
+    EXPECT_TRUE (map.getLinks().empty());
+    EXPECT_TRUE (file.isDirectory());
 }
