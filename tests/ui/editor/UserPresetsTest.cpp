@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "processor/VimoZembProcessor.h"
+#include "ui/editor/HistoryPanel.h"
+#include "ui/editor/UserPresets.h"
+
+namespace up = vimo::zemb::ui::userpresets;
+using vimo::zemb::numParams;
+
+namespace
+{
+struct UserPresets : ::testing::Test
+{
+    UserPresets()
+    {
+        folder.deleteRecursively();
+        processor.undoManager.clearUndoHistory();
+    }
+    ~UserPresets() override { folder.deleteRecursively(); }
+
+    // Every parameter somewhere inside its range, away from its default.
+    void scramble()
+    {
+        juce::Random random (197);
+        for (auto* p : processor.params)
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (0.05f + 0.9f * random.nextFloat());
+            p->endChangeGesture();
+        }
+    }
+
+    juce::File write (const juce::String& fileName, const juce::String& text)
+    {
+        folder.createDirectory();
+        auto file = folder.getChildFile (fileName);
+        file.replaceWithText (text);
+        return file;
+    }
+
+    VimoZembProcessor processor;
+    juce::File folder = up::folder();
+};
+
+juce::String presetText (const juce::String& rootAttributes, const juce::String& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VIMO_ZEMB " + rootAttributes + ">" + children + "</VIMO_ZEMB>\r\n";
+}
+} // namespace
+
+TEST_F (UserPresets, SaveThenLoadGivesBackEveryValueAndTheName)
+{
+    scramble();
+    const auto saved = processor.currentValues();
+    const auto file = folder.getChildFile ("Night Road.tambrelo");
+
+    EXPECT_EQ (up::save (processor, file), "");
+    EXPECT_EQ (processor.presetName, "Night Road");
+
+    // JUCE's own XML text form, the name inside.
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_TRUE (text.contains ("\r\n"));
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VIMO_ZEMB");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Night Road");
+    EXPECT_EQ (xml->getIntAttribute ("mixLaw"), 2);
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.1.5");
+
+    processor.loadFactoryPreset (0);
+    processor.hasPreRoll = processor.showingPreRoll = true;
+    ASSERT_TRUE (up::load (processor, file));
+
+    const auto loaded = processor.currentValues();
+    for (int i = 0; i < numParams; ++i)
+    {
+        const auto& spec = vimo::zemb::getParamSpec (i);
+        EXPECT_NEAR (loaded[(size_t) i], saved[(size_t) i], 1.0e-5f * (spec.max - spec.min)) << spec.id;
+    }
+    EXPECT_EQ (processor.presetName, "Night Road");
+    EXPECT_EQ (vimo::zemb::ui::HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "PRESET  Night Road");
+    EXPECT_FALSE (processor.hasPreRoll);
+    EXPECT_FALSE (processor.showingPreRoll);
+
+    // The next save proposes the loaded name.
+    EXPECT_EQ (up::proposedFile (folder, processor.presetName), file);
+}
+
+TEST_F (UserPresets, ReadingTakesKnownIdsOverDefaultsAndMigratesTheOldMixLaw)
+{
+    const int wet = vimo::zemb::indexOf ("wet_mix"), depth = vimo::zemb::indexOf ("dip16_depth");
+    const int cutoff = vimo::zemb::indexOf ("filter_cutoff");
+    ASSERT_GE (wet, 0);
+    ASSERT_GE (depth, 0);
+    ASSERT_GE (cutoff, 0);
+    const juce::String body = "<PARAM id=\"wet_mix\" value=\"0.8\"/><PARAM id=\"dip16_depth\" value=\"0.5\"/>"
+                              "<PARAM id=\"no_such_param\" value=\"3\"/><PARAM id=\"filter_cutoff\"/>"
+                              "<PAD on=\"0\"/>";
+
+    struct Case { const char* attributes; float factor; };
+    for (const auto& c : { Case { "", 0.5f }, Case { "mixLaw=\"1\"", 0.5f }, Case { "mixLaw=\"2\"", 1.0f } })
+    {
+        const auto text = presetText (c.attributes, body).toStdString();
+        const auto values = up::parse (text.data(), text.size(), "VIMO_ZEMB");
+        ASSERT_TRUE (values.has_value()) << c.attributes;
+        EXPECT_FLOAT_EQ ((*values)[(size_t) wet], 0.8f * c.factor) << c.attributes;
+        EXPECT_FLOAT_EQ ((*values)[(size_t) depth], 0.5f * c.factor) << c.attributes;
+        // a PARAM without a value, and every parameter not named, keep the default
+        EXPECT_EQ ((*values)[(size_t) cutoff], vimo::zemb::getParamSpec (cutoff).defaultValue);
+        for (int i : { 0, 42, 196 })
+            EXPECT_EQ ((*values)[(size_t) i], vimo::zemb::getParamSpec (i).defaultValue);
+    }
+}
+
+TEST_F (UserPresets, LoadingLeavesThePadSettingsAlone)
+{
+    processor.padEngine->set ("hold", true);
+    const auto file = write ("Pad.vimozemb", presetText ("mixLaw=\"2\"", "<PAD hold=\"0\" on=\"0\"/>"));
+    ASSERT_TRUE (up::load (processor, file));
+    EXPECT_TRUE (processor.padEngine->isHold());
+    EXPECT_TRUE (processor.padEngine->isOn());
+    EXPECT_EQ (processor.presetName, "Pad");
+}
+
+TEST_F (UserPresets, FilesThatAreNotPresetsChangeNothing)
+{
+    std::string huge = presetText ("", "").toStdString();
+    huge.insert (huge.find ("</VIMO_ZEMB>"), (size_t) up::maxFileBytes, ' ');
+
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        { "not XML", "just some words" },
+        { "cut off", presetText ("", "<PARAM id=\"wet_mix\" value=\"0.1\"/>").toStdString().substr (0, 80) },
+        { "another root", "<OTHER><PARAM id=\"wet_mix\" value=\"0.1\"/></OTHER>" },
+        { "malformed UTF-8", "<VIMO_ZEMB presetName=\"\xC3\"><PARAM id=\"wet_mix\" value=\"0.1\"/></VIMO_ZEMB>" },
+        { "runaway nesting", presetText ("", juce::String::repeatedString ("<a>", 100) + juce::String::repeatedString ("</a>", 100)).toStdString() },
+        { "a DTD", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><VIMO_ZEMB/>" },
+        { "empty", "" },
+        { "larger than a preset can be", huge },
+    };
+
+    for (const auto& c : cases)
+    {
+        scramble();
+        processor.presetName = "Before";
+        processor.undoManager.clearUndoHistory();
+        const auto before = processor.currentValues();
+
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("Broken.tambrelo");
+        file.replaceWithData (c.bytes.data(), c.bytes.size());
+
+        EXPECT_FALSE (up::load (processor, file)) << c.what;
+        EXPECT_EQ (processor.currentValues(), before) << c.what;
+        EXPECT_EQ (processor.presetName, "Before") << c.what;
+        EXPECT_FALSE (processor.undoManager.canUndo()) << c.what;
+    }
+
+    EXPECT_FALSE (up::load (processor, folder.getChildFile ("Missing.tambrelo")));
+}
+
+TEST_F (UserPresets, ANameFromAStateNeverPointsOutsideThePresetsFolder)
+{
+    const char* names[] = { "../../../.bashrc", "..", ".", "/etc/passwd", "a/b\\c:d", "  . hidden",
+                            "line\nbreak\ttab", "", "   ", "C:\\Windows\\x", "\x7f" };
+    for (const auto* name : names)
+    {
+        const auto file = up::proposedFile (folder, name);
+        EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        EXPECT_EQ (file.getFileExtension(), ".tambrelo") << name;
+        EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << name;
+        EXPECT_FALSE (file.getFileNameWithoutExtension().trim().isEmpty()) << name;
+        EXPECT_FALSE (file.getFileName().containsAnyOf ("/\\\n\t")) << name;
+    }
+
+    EXPECT_EQ (up::proposedFile (folder, "Night Road").getFileName(), "Night Road.tambrelo");
+    EXPECT_EQ (up::proposedFile (folder, "../Night Road").getFileName(), "Night Road.tambrelo");
+}
+
+TEST_F (UserPresets, ForcingTheExtensionAsksBeforeOverwritingAnotherFile)
+{
+    const auto existing = write ("Song.tambrelo", "the user's other preset");
+    const auto chosen = folder.getChildFile ("Song.txt");
+    EXPECT_TRUE (up::needsOverwriteQuestion (chosen));
+    EXPECT_FALSE (up::needsOverwriteQuestion (existing)) << "the dialog asked about that one itself";
+    EXPECT_FALSE (up::needsOverwriteQuestion (folder.getChildFile ("New.txt")));
+
+    int asked = 0;
+    juce::StringArray said;
+    auto say = [&said] (const juce::String& t) { said.add (t); };
+    auto answer = [&asked] (bool yes)
+    {
+        return [&asked, yes] (const juce::File& f, std::function<void (bool)> then)
+        {
+            ++asked;
+            EXPECT_EQ (f.getFileName(), "Song.tambrelo");
+            then (yes);
+        };
+    };
+
+    const auto name = processor.presetName;
+    up::afterChooser (processor, chosen, answer (false), say);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (existing.loadFileAsString(), "the user's other preset");
+    EXPECT_EQ (processor.presetName, name);
+    EXPECT_FALSE (chosen.exists());
+
+    up::afterChooser (processor, chosen, answer (true), say);
+    EXPECT_EQ (asked, 2);
+    EXPECT_TRUE (existing.loadFileAsString().contains ("presetName=\"Song\""));
+    EXPECT_EQ (processor.presetName, "Song");
+    EXPECT_FALSE (chosen.exists());
+    EXPECT_TRUE (said.isEmpty());
+
+    // A new name with another extension, and a cancelled dialog, ask nothing.
+    up::afterChooser (processor, folder.getChildFile ("Other.txt"), answer (false), say);
+    up::afterChooser (processor, juce::File(), answer (false), say);
+    EXPECT_EQ (asked, 2);
+    EXPECT_TRUE (folder.getChildFile ("Other.tambrelo").existsAsFile());
+    EXPECT_EQ (processor.presetName, "Other");
+}
+
+TEST_F (UserPresets, AFailedSaveKeepsTheNameSaysSoAndLeavesTheOldFile)
+{
+    juce::StringArray said;
+    auto say = [&said] (const juce::String& t) { said.add (t); };
+    auto never = [] (const juce::File&, std::function<void (bool)>) { FAIL() << "nothing to ask"; };
+
+    // A file stands where the folder should be.
+    const auto name = processor.presetName;
+    ASSERT_TRUE (folder.create().wasOk());
+    up::afterChooser (processor, folder.getChildFile ("Lost.tambrelo"), never, say);
+    EXPECT_EQ (processor.presetName, name);
+    ASSERT_EQ (said.size(), 1);
+    EXPECT_TRUE (said[0].startsWith ("PRESET NOT SAVED")) << said[0];
+    ASSERT_TRUE (folder.deleteFile());
+
+    // The longest name a folder holds: the file is there, but no temporary file beside it can be.
+    const auto longName = juce::String::repeatedString ("a", 255 - 9) + ".tambrelo";
+    const auto existing = folder.getChildFile (longName);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    {
+        juce::FileOutputStream out (existing);   // written in place: a temporary file cannot be
+        ASSERT_TRUE (out.openedOk());
+        out << "kept";
+    }
+    EXPECT_NE (up::save (processor, existing), "");
+    EXPECT_EQ (existing.loadFileAsString(), "kept");
+    EXPECT_EQ (processor.presetName, name);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left behind";
+}

@@ -1,0 +1,24 @@
+// The preset field's menu: the factory sounds by category, INIT, and the user's own preset files,
+// each load one named undo step. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VimoZembProcessor;
+
+namespace vimo::zemb::ui::presetmenu
+{
+constexpr int initId = 1;          // factory preset n has id n + 1; INIT is the first of them
+constexpr int firstUserId = 1000;  // user file n has id 1000 + n
+constexpr int minimumWidth = 260;
+
+// The menu for the current preset name and the listed user files.
+juce::PopupMenu build (const juce::String& presetName, const juce::Array<juce::File>& userFiles);
+
+// Loads what `result` names: a factory preset, or a file of the list the menu was built from.
+void handle (VimoZembProcessor& processor, int result, const juce::Array<juce::File>& userFiles);
+
+// Lists the user's folder now, shows the menu at the key and loads the choice; a choice that
+// arrives after the key is gone does nothing.
+void show (VimoZembProcessor& processor, juce::Component& presetKey);
+} // namespace vimo::zemb::ui::presetmenu
