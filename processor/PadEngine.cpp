@@ -216,9 +216,9 @@ std::vector<Template> Engine::userTemplates() const
     return readTemplatesFile (setup.userFile);
 }
 
-void Engine::writeUserTemplates (const std::vector<Template>& list)
+bool Engine::writeUserTemplates (const std::vector<Template>& list)
 {
-    writeTemplatesFile (setup.userFile, list);
+    return writeTemplatesFile (setup.userFile, list);
 }
 
 //==============================================================================

@@ -66,7 +66,8 @@ public:
 
     void applyTemplate (const Template& t, bool undoable);
     std::vector<Template> userTemplates() const;
-    void writeUserTemplates (const std::vector<Template>& list);
+    /** True when "Pad Templates.xml" was written (see writeTemplatesFile). */
+    bool writeUserTemplates (const std::vector<Template>& list);
 
     int numTargets() const { return (int) setup.targetParams.size(); }
 
