@@ -1,5 +1,5 @@
-// The editor's overlays: the RANDOM dock, the RESET panel, the HISTORY panel and the view menu.
-// Each overlay is built when it opens and destroyed when it closes. An overlay never destroys
+// The editor's overlays: the RANDOM dock, the RESET panel, the HISTORY panel, the pad panel and the
+// view menu. Each overlay is built when it opens and destroyed when it closes. An overlay never destroys
 // itself: its CLOSE button or Escape posts a message, and the toggle runs from the message loop
 // once the overlay's own handler has returned, only if the editor and the overlay are still there.
 #include "ui/editor/VimoZembEditor.h"
@@ -7,6 +7,7 @@
 #include "content/RandomParts.h"
 #include "content/Randomiser.h"
 #include "processor/VimoZembProcessor.h"
+#include "ui/editor/MidiLearnMenu.h"
 #include "ui/editor/ResetPanel.h"
 #include "ui/editor/ViewMenu.h"
 
@@ -169,11 +170,41 @@ void VimoZembEditor::toggleHistory()
 
 void VimoZembEditor::togglePad()
 {
-    // The pad panel builds itself elsewhere; here it only closes, as the other overlays and Escape ask.
-    if (padPanel == nullptr)
+    if (padPanel != nullptr)
+    {
+        // Closing leaves the pad as it is: MIDI and the host go on moving it.
+        padPanel.reset();
+        padIcon.setToggleState (false, juce::dontSendNotification);
         return;
-    padPanel.reset();
-    padIcon.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetPanel != nullptr)
+        toggleResetPanel();
+
+    padPanel = std::make_unique<vimo::pad::Panel> (
+        *proc.padEngine, vimo::pad::skinStyle(),
+        [this] (const std::vector<int>& axes, const juce::String& title, juce::Component* at)
+        {
+            // Pad axis a is control target numParams + a.
+            std::vector<int> targets;
+            for (int a : axes)
+                targets.push_back (vimo::zemb::numParams + a);
+            if (at != nullptr)
+                vimo::zemb::ui::showMidiMenuFor (proc, targets, title, *at, [this] (const juce::String& text) { say (text); });
+        },
+        [this] (const juce::String& text) { say (text); });
+    padPanel->onClose = [this]
+    {
+        postClose (*this, [] (const VimoZembEditor& e) { return e.padPanel != nullptr; }, &VimoZembEditor::togglePad);
+    };
+
+    content.addAndMakeVisible (*padPanel);
+    padIcon.setToggleState (true, juce::dontSendNotification);
+    layoutContent();
+    if (padPanel->isShowing())
+        padPanel->grabKeyboardFocus();
 }
 
 void VimoZembEditor::showViewMenu()

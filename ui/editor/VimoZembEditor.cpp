@@ -86,6 +86,7 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     randomIcon.onClick = [this] { toggleRandomDock(); };
     historyIcon.onClick = [this] { toggleHistory(); };
     resetIcon.onClick = [this] { toggleResetPanel(); };
+    padIcon.onClick = [this] { togglePad(); };
     skinKey.onClick = [this] { showViewMenu(); };
 
     powerKey = std::make_unique<ZembPowerKey> (*proc.params[39]);
@@ -242,6 +243,13 @@ void VimoZembEditor::applySkin (vimo::zemb::Skin skin)
     {
         settingsFile->setValue ("skin", skin == vimo::zemb::Skin::space ? 1 : 0);
         settingsFile->saveIfNeeded();
+    }
+
+    // An open pad panel took its colours when it was built: build it again in the new ones.
+    if (padPanel != nullptr)
+    {
+        togglePad();
+        togglePad();
     }
 
     // The title, and with it the name spot and the meters, has another width in the other face.

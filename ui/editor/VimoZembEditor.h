@@ -19,6 +19,7 @@
 #include "ui/pages/FxPage.h"
 #include "ui/pages/LoopPage.h"
 #include "ui/pages/PlayPage.h"
+#include "ui/pad/PadPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -102,7 +103,7 @@ public:
     std::unique_ptr<ZembPowerKey> powerKey;
     vimo::zemb::ui::IconKey randomIcon, undoIcon, redoIcon, historyIcon, resetIcon, midiIcon, padIcon;
     // The pad panel while it is open.
-    std::unique_ptr<juce::Component> padPanel;
+    std::unique_ptr<vimo::pad::Panel> padPanel;
     std::unique_ptr<vimo::zemb::ui::RandomDock> randomDock;
     std::unique_ptr<vimo::zemb::ui::RandomDock> resetPanel;
     std::unique_ptr<vimo::zemb::ui::HistoryPanel> historyPanel;

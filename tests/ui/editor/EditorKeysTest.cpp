@@ -111,8 +111,8 @@ TEST_F (Keys, EscapeBacksOutOfOneThingPerPressInItsOrder)
     e.toggleResetPanel();
     EXPECT_TRUE (e.keyPressed (KeyPress (KeyPress::escapeKey)));
     EXPECT_EQ (openNow (e), "history");
-    e.padPanel = std::make_unique<juce::Component>();
-    e.padIcon.setToggleState (true, juce::dontSendNotification);
+    e.togglePad();
+    EXPECT_TRUE (e.padIcon.getToggleState());
     EXPECT_TRUE (e.keyPressed (KeyPress (KeyPress::escapeKey)));
     EXPECT_EQ (openNow (e), "history");
     EXPECT_FALSE (e.padIcon.getToggleState());
@@ -147,9 +147,11 @@ TEST_F (Keys, TheRandomDockTheResetPanelAndThePadPanelExcludeEachOther)
     EXPECT_EQ (e.settingsFile->getValue ("reset"), "60|LOOP");
     EXPECT_EQ (e.randomDock->getState(), "60|AGE");
 
-    e.randomIcon.triggerClick();
-    e.padPanel = std::make_unique<juce::Component>();
-    e.padIcon.setToggleState (true, juce::dontSendNotification);
+    e.padIcon.triggerClick();
+    vimo::test::pumpMessages (20);
+    EXPECT_EQ (shown(), "pad history | keys pad history");
+    EXPECT_EQ (e.settingsFile->getValue ("random"), "60|AGE");
+
     e.resetIcon.triggerClick();
     vimo::test::pumpMessages (20);
     EXPECT_EQ (shown(), "reset history | keys reset history");

@@ -259,7 +259,7 @@ private:
     {
         std::vector<juce::Component*> overlays;
         for (juce::Component* c : { (juce::Component*) editor.randomDock.get(), (juce::Component*) editor.resetPanel.get(),
-                                    (juce::Component*) editor.historyPanel.get(), editor.padPanel.get(),
+                                    (juce::Component*) editor.historyPanel.get(), (juce::Component*) editor.padPanel.get(),
                                     (juce::Component*) &editor.credits })
             if (c != nullptr && c->isShowing())
                 overlays.push_back (c);
