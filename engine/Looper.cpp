@@ -6,15 +6,20 @@
 #include <cstring>
 #include <thread>
 
+#include <emmintrin.h>
+
 namespace vimo::zemb
 {
 namespace
 {
-constexpr int prepStepSamples = 8192;        // undo copy per chunk: a bounded slice of a long loop
+constexpr int prepStepSamples = 2048;        // undo copy per chunk: a slice of a long loop, small next to a chunk's own work
 constexpr int cleanStepSamples = 262144;     // marks cleared per chunk once a copy is abandoned
 constexpr int savedSampleCapacity = 4096;    // pre-overdub samples tick may hold between two chunks
 constexpr int dubLogSize = 16384;            // overdub writes a snapshot copy can catch up with
-constexpr int rebuildBinsPerChunk = 16;
+constexpr int rebuildBinsPerChunk = 16;       // at most, and no more than rebuildSamplesPerChunk allows
+constexpr int rebuildSamplesPerChunk = 2048;  // loop samples the rebuild reads per chunk: it takes half a
+                                              // second for a 32-second loop and never doubles a chunk's
+                                              // cost the way 16 whole bins at once did
 constexpr double snapshotPatienceMs = 1000.0;
 
 // Table positions of the loop controls.
@@ -32,10 +37,26 @@ int clampedChoice (float value, int highest) noexcept
     return std::clamp ((int) std::lround (finiteOr (value, 0.0f)), 0, highest);
 }
 
+// The largest |left| or |right| in start..end; a sample that is not a number is passed over. Four at a
+// time: the overview rebuild reads thousands of loop samples in a chunk.
 float peakOf (const float* left, const float* right, int start, int end) noexcept
 {
-    float peak = 0.0f;
-    for (int i = start; i < end; ++i)
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peaks = _mm_setzero_ps();
+    int i = start;
+
+    // maxps gives its second operand when the first is not a number: the running peaks stay put
+    for (; i + 4 <= end; i += 4)
+    {
+        peaks = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (left + i), magnitude), peaks);
+        peaks = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (right + i), magnitude), peaks);
+    }
+
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, peaks);
+    float peak = std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+
+    for (; i < end; ++i)
         peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
     return peak;
 }
@@ -479,15 +500,25 @@ void Looper::stepOverviewRebuild() noexcept
     const float* right = pair.right.data();
     const bool lazy = lazyGainActive();
 
-    for (int k = 0; k < rebuildBinsPerChunk && rebuildProgress < length; ++k)
+    // Up to 16 bins, read in pieces of at most rebuildSamplesPerChunk samples; a bin's peak is
+    // published once its last piece is read.
+    int budget = std::min (rebuildSamplesPerChunk, rebuildBinsPerChunk * binSamples);
+
+    while (budget > 0 && rebuildProgress < length)
     {
+        const int binStart = rebuildProgress / binSamples * binSamples;
+        const int binEnd = std::min (binStart + binSamples, length);
         const int start = rebuildProgress;
-        const int end = std::min (start + binSamples, length);
-        float peak = 0.0f;
+        const int end = std::min (binEnd, start + budget);
+
+        if (start == binStart)
+            rebuildPeak = 0.0f;
+
+        float peak = rebuildPeak;
 
         if (! lazy || end <= prepProgress || start >= prepEnd)
         {
-            peak = peakOf (left, right, start, end);
+            peak = std::max (peak, peakOf (left, right, start, end));
         }
         else
         {
@@ -507,8 +538,15 @@ void Looper::stepOverviewRebuild() noexcept
             }
         }
 
-        loopOverview[(size_t) std::clamp (start / binSamples, 0, overviewPoints - 1)].store (peak, std::memory_order_relaxed);
-        rebuildProgress += binSamples;
+        rebuildPeak = peak;
+        budget -= end - start;
+        rebuildProgress = end;
+
+        if (end == binEnd)
+        {
+            loopOverview[(size_t) std::clamp (binStart / binSamples, 0, overviewPoints - 1)].store (peak, std::memory_order_relaxed);
+            rebuildProgress = binStart + binSamples;
+        }
     }
 
     if (rebuildProgress >= length)

@@ -212,6 +212,7 @@ private:
     int lastDubIndex = -1;
     float overviewPeak = 0.0f;
     int rebuildProgress = -1;
+    float rebuildPeak = 0.0f;   // the bin being rebuilt, over the pieces read so far
 
     // Requests held back while the undo copy or a give-back is still under way.
     int deferredRequests = 0;

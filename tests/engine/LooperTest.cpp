@@ -712,3 +712,40 @@ TEST (Looper, ASnapshotTakenWhileUndoAndRedoFlipIsOneLoopOrTheOther)
     audioThread.join();
     EXPECT_EQ (torn, 0);
 }
+
+// The rebuild after an overdub start reads the loop in small pieces over many chunks; every bin must
+// still end up with its own loudest sample, wherever in the bin (and whichever piece) it lies.
+TEST (Looper, TheOverviewRebuiltPieceByPieceHoldsEachBinsLoudestSample)
+{
+    Rig rig;
+    const int bin = (int) (0.05 * rig.sampleRate);
+    const int bins = 40;
+    // one spike per bin, at its start, its end, or across the places where a piece of the rebuild ends
+    const int spikeAt[] = { 0, bin - 1, 2047, 2048, 1, 1000 };
+    rig.input = [bin, &spikeAt] (std::int64_t t)
+    {
+        const int k = (int) (t / bin);
+        const bool spike = (int) (t % bin) == spikeAt[k % 6];
+        return spike ? 0.2f + 0.01f * (float) k : 0.05f * (float) std::sin (0.01 * (double) t);
+    };
+    rig.recordFree (bins * bin);
+    rig.input = [] (std::int64_t) { return 0.0f; };
+
+    // The head in the last bin: overdub one chunk of silence there, then play on.
+    rig.run ((bins - 1) * bin + 100 - 32);
+    rig.press (Looper::press);
+    rig.chunk();
+    rig.press (Looper::press);
+    rig.run (rig.sampleRate);
+
+    const auto loop = rig.loop();
+    ASSERT_EQ (loop.getNumSamples(), bins * bin);
+    for (int k = 0; k < bins; ++k)
+    {
+        float peak = 0.0f;
+        for (int i = k * bin; i < (k + 1) * bin; ++i)
+            peak = std::max ({ peak, std::abs (loop.getSample (0, i)), std::abs (loop.getSample (1, i)) });
+        EXPECT_EQ (rig.looper.getOverview (k), peak) << "bin " << k;
+        EXPECT_GE (peak, 0.2f) << "bin " << k;
+    }
+}
