@@ -2,10 +2,13 @@
 // and MOTION SPACE slots, all of AGE, a BUCKET echo, a SHIMMER reverb, FX ONLY and the looper
 // overdubbing a fifth up. HeavyChainThroughput reports seconds of audio per CPU second at 48 kHz
 // (audio_seconds; the target is at least 20). HeavyChainWorstChunk renders 60 s at 96 kHz over a full
-// 32-second loop, starting an overdub 10 s in, and reports the slowest chunk in this thread's CPU time
-// as a fraction of the chunk's real-time length (worst_fraction; the target is under 0.25), the
-// slowest in the second after the overdub start, and the slowest in wall time, which on a busy
-// machine includes time the scheduler gave away. HeavyChainFreshInstances builds ten engines one
+// 32-second loop, starting an overdub 10 s in, and reports the chunks' CPU times as fractions of the
+// chunk's real-time length: the slowest (worst_fraction; the target is under 0.25), the median, the
+// 99th and 99.9th percentiles, the slowest in the second after the overdub start (also over the
+// median: the target is at most 2, and how many of that second's chunks went past twice the median),
+// and the slowest in wall time, which on a busy machine includes
+// time the scheduler gave away. Beside them the same figures for a plain loop of the chunks' average
+// cost, run in between the chunks: the part of the tail that is the machine's. HeavyChainFreshInstances builds ten engines one
 // after the other and reports the slowest and fastest one's speed and their ratio, beside the same
 // ratio for ten fresh juce::dsp::Reverb instances: how steady the speed is from one instance to the next.
 // Denormals are flushed, as processBlock does.
@@ -125,6 +128,19 @@ void HeavyChainThroughput (benchmark::State& state)
                                                           benchmark::Counter::kIsRate);
 }
 
+// A plain loop that stands in for a chunk: a chain of float operations whose cost depends on nothing
+// but the count, so its timings show only what the machine does to a steady load.
+float plainLoop (long count)
+{
+    float x = 1.0f;
+    for (long k = 0; k < count; ++k)
+    {
+        x = x * 0.999999f + 1.0e-6f;
+        asm volatile ("" : "+x" (x));   // keeps the compiler from seeing that x stays put
+    }
+    return x;
+}
+
 void HeavyChainWorstChunk (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -136,16 +152,33 @@ void HeavyChainWorstChunk (benchmark::State& state)
         state.PauseTiming();
         HeavyRig rig (rate);
 
-        // a full 32-second loop: the recording closes itself at capacity
+        // a full 32-second loop: the recording closes itself at capacity; the last second gives the
+        // chunk's mean cost, which the plain loop is then sized to
         rig.engine->loopRequests.fetch_or (Engine::press);
-        rig.render (32.5);
+        rig.render (31.5);
+        const double warmStart = threadCpuSeconds();
+        rig.render (1.0);
+        const double meanChunk = (threadCpuSeconds() - warmStart) / (rate / chunk);
+
+        // the quickest of several probes: one that the scheduler interrupted would size the loop short
+        constexpr long probe = 200000;
+        double probeTime = 1.0;
+        for (int k = 0; k < 20; ++k)
+        {
+            const double probeStart = threadCpuSeconds();
+            benchmark::DoNotOptimize (plainLoop (probe));
+            probeTime = std::min (probeTime, threadCpuSeconds() - probeStart);
+        }
+        const auto loopCount = (long) ((double) probe * meanChunk / probeTime);
         state.ResumeTiming();
 
         const auto chunks = (long) (60.0 * rate / chunk);
-        std::vector<double> cpuTimes;
+        std::vector<double> cpuTimes, loopTimes;
         cpuTimes.reserve ((size_t) chunks);
+        loopTimes.reserve ((size_t) chunks);
         const long overdubAt = (long) (10.0 * rate / chunk);
-        double worst = 0.0, worstWall = 0.0, worstAroundOverdub = 0.0;
+        const long overdubEnd = overdubAt + (long) (rate / chunk);
+        double worst = 0.0, worstWall = 0.0, worstAroundOverdub = 0.0, loopWorstAroundOverdub = 0.0;
 
         for (long c = 0; c < chunks; ++c)
         {
@@ -158,33 +191,65 @@ void HeavyChainWorstChunk (benchmark::State& state)
             const double cpuTook = threadCpuSeconds() - cpuStart;
             const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
+            // the reference, in between the chunks
+            const double loopStart = threadCpuSeconds();
+            benchmark::DoNotOptimize (plainLoop (loopCount));
+            const double loopTook = threadCpuSeconds() - loopStart;
+
             worst = std::max (worst, cpuTook);
             cpuTimes.push_back (cpuTook);
+            loopTimes.push_back (loopTook);
             worstWall = std::max (worstWall, took);
-            if (c >= overdubAt && c < overdubAt + (long) (rate / chunk))
+            if (c >= overdubAt && c < overdubEnd)
+            {
                 worstAroundOverdub = std::max (worstAroundOverdub, cpuTook);
+                loopWorstAroundOverdub = std::max (loopWorstAroundOverdub, loopTook);
+            }
         }
 
         benchmark::DoNotOptimize (rig.outPeak);
+
+        // How many chunks of the overdub's first second took more than twice the median, beside how
+        // many plain loops did: on a busy machine single peaks say little, a surplus of them does.
+        auto aboveTwiceMedian = [&] (std::vector<double> times)
+        {
+            std::vector<double> all (times);
+            std::nth_element (all.begin(), all.begin() + (long) (all.size() / 2), all.end());
+            const double limit = 2.0 * all[all.size() / 2];
+            return (double) std::count_if (times.begin() + overdubAt, times.begin() + overdubEnd, [limit] (double t) { return t > limit; });
+        };
+        state.counters["overdub_second_chunks_over_2x_median"] = aboveTwiceMedian (cpuTimes);
+        state.counters["loop_overdub_second_over_2x_median"] = aboveTwiceMedian (loopTimes);
+
         state.counters["worst_fraction"] = worst / chunkSeconds;
         state.counters["worst_us"] = worst * 1.0e6;
         state.counters["worst_wall_fraction"] = worstWall / chunkSeconds;
 
         // On a shared or virtual machine single chunks are now and then stretched by the host; the
-        // high percentiles show what the chain itself needs.
-        auto percentile = [&] (double p)
+        // plain loop's percentiles show how much of the engine's tail is the machine's.
+        auto percentile = [&] (std::vector<double>& times, double p)
         {
-            const auto k = (size_t) (p * (double) (cpuTimes.size() - 1));
-            std::nth_element (cpuTimes.begin(), cpuTimes.begin() + (long) k, cpuTimes.end());
-            return cpuTimes[k] / chunkSeconds;
+            const auto k = (size_t) (p * (double) (times.size() - 1));
+            std::nth_element (times.begin(), times.begin() + (long) k, times.end());
+            return times[k] / chunkSeconds;
         };
         state.counters["mean_fraction"] = std::accumulate (cpuTimes.begin(), cpuTimes.end(), 0.0) / (double) cpuTimes.size() / chunkSeconds;
-        state.counters["p999_fraction"] = percentile (0.999);
-        state.counters["p9999_fraction"] = percentile (0.9999);
+        const double median = percentile (cpuTimes, 0.5);
+        state.counters["median_fraction"] = median;
+        state.counters["p99_fraction"] = percentile (cpuTimes, 0.99);
+        state.counters["p999_fraction"] = percentile (cpuTimes, 0.999);
+        state.counters["p9999_fraction"] = percentile (cpuTimes, 0.9999);
         state.counters["overdub_second_worst_fraction"] = worstAroundOverdub / chunkSeconds;
+        state.counters["overdub_second_worst_over_median"] = worstAroundOverdub / chunkSeconds / median;
+        const double loopMedian = percentile (loopTimes, 0.5);
+        state.counters["loop_median_fraction"] = loopMedian;
+        state.counters["loop_p99_fraction"] = percentile (loopTimes, 0.99);
+        state.counters["loop_p999_fraction"] = percentile (loopTimes, 0.999);
+        state.counters["loop_overdub_second_worst_over_median"] = loopWorstAroundOverdub / chunkSeconds / loopMedian;
         state.counters["looper_state"] = rig.engine->looper.getState();
     }
 }
+
 // Seconds of audio per CPU second of one fresh heavy engine, after the loop's overdub has started.
 double freshEngineSpeed()
 {
