@@ -1,6 +1,8 @@
 // Writes real state blocks into the folder given as the first argument, as the fuzzer's seeds: a
 // fresh instance's, one with a locked loop, one from before the mix law, and one with another root.
+// With a second folder, user preset files for the preset fuzzer too: a saved one and an old one.
 #include "processor/VimoZembProcessor.h"
+#include "ui/editor/UserPresets.h"
 
 #include <cmath>
 #include <iostream>
@@ -59,5 +61,16 @@ int main (int argc, char** argv)
     for (const auto* part : { "MIDI_MAP", "MIDI_SETTINGS", "LOOP", "BAND" })
         foreign.appendChild (tree.getChildWithName (part).createCopy(), nullptr);
     write (folder, "foreign-root.state", blockOf (foreign));
+
+    if (argc > 2)
+    {
+        const juce::File presets (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        presets.createDirectory();
+        processor.loadFactoryPreset (17);
+        if (vimo::zemb::ui::userpresets::save (processor, presets.getChildFile ("saved.tambrelo")).isNotEmpty())
+            return 1;
+        if (auto xml = old.createXml())
+            presets.getChildFile ("before-mix-law.vimozemb").replaceWithText (xml->toString());
+    }
     return 0;
 }
