@@ -6,6 +6,7 @@
 #include "tests/support/UiDesktop.h"
 #include "tests/support/UiMouse.h"
 #include "ui/editor/HistoryPanel.h"
+#include "ui/editor/MidiLearnMenu.h"
 #include "ui/editor/PresetMenu.h"
 #include "ui/editor/UserPresets.h"
 #include "ui/look/Chip.h"
@@ -209,4 +210,38 @@ TEST_F (GestureNaming, AGestureOverTwoParametersIsNamedAfterTheLowest)
                vimo::zemb::getParamSpec (5).name.toUpperCase() + " + 1 MORE");
     processor.undoManager.undo();
     EXPECT_EQ (processor.currentValues(), before);
+}
+
+TEST_F (GestureNaming, ARightClickLearnsTheControlUnderItAndTheNextControllerLinksIt)
+{
+    auto& e = openOnDesktop();
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    e.showPage (2);
+    auto& knob = *e.fxPage.filter.knobs.front();
+    const auto steps = processor.undoManager.getUndoDescriptions();
+
+    // The press opens the learn menu and begins no gesture.
+    WindowMouse (knob.slider).click (centreOf (knob.slider), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the menu is open";
+    EXPECT_EQ (vimo::zemb::ui::findMidiTarget (&knob.slider, centreOf (knob.slider)), knob.index);
+    closeMenus();
+    vimo::zemb::ui::handleMidiMenu (processor, knob.index, vimo::zemb::ui::midimenu::learnId,
+                                    [&e] (const juce::String& t) { e.say (t); });
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), knob.index);
+    EXPECT_TRUE (e.status.startsWith ("MIDI LEARN  |  ")) << e.status;
+
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (2, 21, 90), 0);
+    block.clear();
+    processor.processBlock (block, midi);
+    processor.runMidi();
+    settle();
+
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+    EXPECT_EQ (knob.firstLinkSlot(), 128 + 21) << "the knob shows its CC badge";
+    EXPECT_EQ (e.status, "MIDI  |  " + processor.describeMidiTarget (knob.index) + "  <  CC 21, CHANNEL 2");
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions(), steps);
+    processor.releaseResources();
 }
