@@ -65,27 +65,30 @@ TEST_F (LoopSwitchTest, ThePressActsOnMouseDownAndTheSwitchLooksPushedUntilRelea
     LoopSwitch loop (processor, true);
     loop.setSize (200, 220);
     putOnDesktop (loop);
-    auto* peer = loop.getPeer();
+    WindowMouse mouse (loop);
     const juce::Point<float> centre { 100.0f, 100.0f };
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    const auto t = juce::Time::currentTimeMillis();
+    const auto rimTop = [&loop] { return pixelAt (snapshot (loop), 100, 42); };
 
-    peer->handleMouseEvent (source, centre, {}, 1.0f, 0.0f, t);
-    const auto up = snapshot (loop);
-    peer->handleMouseEvent (source, centre, rightClick(), 1.0f, 0.0f, t + 10);
+    // (Hovering is not probed: JUCE asks the display where the real pointer is, which tests running
+    // side by side on one display share.)
+    mouse.move (centre);
+    const auto resting = rimTop();
+
+    mouse.down (centre, rightClick());
     EXPECT_FALSE (loop.isPressed());
-    peer->handleMouseEvent (source, centre, {}, 1.0f, 0.0f, t + 20);
+    EXPECT_EQ (rimTop(), resting);
+    mouse.up (centre);
 
-    peer->handleMouseEvent (source, centre, leftClick(), 1.0f, 0.0f, t + 30);
+    mouse.down (centre);
     EXPECT_EQ (requests(), ZembEngine::press);
     EXPECT_TRUE (loop.isPressed());
-    // The square moved by 1.5 and shrank by 3: the rim's top is lower.
-    const auto down = snapshot (loop);
-    EXPECT_NE (down.getPixelAt (100, 42), up.getPixelAt (100, 42));
+    // The square moved by 1.5 and shrank by 3: the rim's top left that row.
+    EXPECT_NE (rimTop(), resting);
 
-    peer->handleMouseEvent (source, centre, {}, 1.0f, 0.0f, t + 40);
+    mouse.up (centre);
     EXPECT_FALSE (loop.isPressed());
     EXPECT_EQ (requests(), ZembEngine::press);
+    EXPECT_EQ (rimTop(), resting);
 }
 
 TEST_F (LoopSwitchTest, APressRecordsAndTheNextPlays)
