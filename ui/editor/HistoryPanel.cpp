@@ -60,9 +60,7 @@ HistoryPanel::HistoryPanel (juce::UndoManager& undoManager) : undo (undoManager)
 
     setWantsKeyboardFocus (true);
 
-    // Nothing read yet: the first reload always fills the list.
-    redoNames.add ({});
-    reload();
+    show (undo.getUndoDescriptions(), undo.getRedoDescriptions());
     startTimer (reloadMs);
 }
 
@@ -78,9 +76,12 @@ void HistoryPanel::reload()
 {
     const auto undos = undo.getUndoDescriptions();
     const auto redos = undo.getRedoDescriptions();
-    if (undos == undoNames && redos == redoNames)
-        return;
+    if (undos != undoNames || redos != redoNames)
+        show (undos, redos);
+}
 
+void HistoryPanel::show (const juce::StringArray& undos, const juce::StringArray& redos)
+{
     undoNames = undos;
     redoNames = redos;
     list.updateContent();

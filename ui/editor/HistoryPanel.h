@@ -59,6 +59,8 @@ public:
 
 private:
     void timerCallback() override;
+    // Takes these steps as the list, scrolled so the current row shows.
+    void show (const juce::StringArray& undos, const juce::StringArray& redos);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryPanel)
 };

@@ -1,5 +1,7 @@
 #include "tests/ui/editor/EditorRig.h"
 
+#include "tests/support/UiDesktop.h"
+
 namespace
 {
 using juce::KeyPress;
@@ -187,4 +189,42 @@ TEST_F (Keys, CloseButtonsAndEscapeInsideAnOverlayCloseItLaterAndNeverAfterTheEd
     editor.reset();
     vimo::test::pumpMessages (20);
     EXPECT_EQ (editor, nullptr);   // reached without touching the editor that is gone
+}
+
+TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorTheRest)
+{
+    auto& e = open();
+    vimo::test::putOnDesktop (e);
+    auto* peer = e.getPeer();
+    ASSERT_NE (peer, nullptr);
+    // The window takes the focus once the display says so, and hands it to the editor when it
+    // arrives; wait until that has settled, as it has long before a user clicks.
+    for (int waited = 0; ! (peer->isFocused() && e.hasKeyboardFocus (false)) && waited < 2000; waited += 20)
+    {
+        e.grabKeyboardFocus();
+        vimo::test::pumpMessages (20);
+    }
+    vimo::test::pumpMessages (100);
+    ASSERT_TRUE (peer->isFocused() && e.hasKeyboardFocus (false));
+
+    e.randomIcon.triggerClick();
+    vimo::test::pumpMessages (30);
+    ASSERT_NE (e.randomDock, nullptr);
+    EXPECT_TRUE (e.randomDock->hasKeyboardFocus (false));
+
+    const int before = processor.undoManager.getUndoDescriptions().size();
+    peer->handleKeyPress (KeyPress (KeyPress::returnKey));
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), before + 1);
+    EXPECT_TRUE (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()).startsWith ("RANDOM  "));
+
+    // Ctrl+Z is not the dock's: it reaches the editor and takes the roll back.
+    juce::ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::commandModifier);
+    peer->handleKeyPress (KeyPress ('z', ModifierKeys::commandModifier, 'z'));
+    juce::ModifierKeys::currentModifiers = ModifierKeys();
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), before);
+
+    peer->handleKeyPress (KeyPress (KeyPress::escapeKey));
+    vimo::test::pumpMessages (30);
+    EXPECT_EQ (e.randomDock, nullptr);
+    e.removeFromDesktop();
 }

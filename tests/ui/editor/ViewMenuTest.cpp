@@ -1,5 +1,6 @@
 #include "tests/ui/editor/EditorRig.h"
 
+#include "tests/support/UiDesktop.h"
 #include "tests/support/UiMenus.h"
 #include "ui/editor/FontLicences.h"
 #include "ui/editor/ViewMenu.h"
@@ -152,4 +153,23 @@ TEST_F (ViewMenu, FontLicencesWindowHoldsTheThreeEmbeddedTextsInOrder)
     EXPECT_GE (editorText->getWidth(), 560);
     EXPECT_GE (editorText->getHeight(), 420);
     delete window;
+}
+
+TEST_F (ViewMenu, TheSkinKeyOpensTheMenuAndADismissalOrALateResultDoesNothing)
+{
+    auto& e = open();
+    vimo::test::putOnDesktop (e);
+    e.skinKey.triggerClick();
+    vimo::test::pumpMessages (100);
+    EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), true);
+    vimo::test::pumpMessages (50);
+    EXPECT_EQ (e.getWidth(), 1000);
+    EXPECT_EQ (e.status, "");
+
+    e.showViewMenu();
+    vimo::test::pumpMessages (100);
+    editor.reset();
+    EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), true);
+    vimo::test::pumpMessages (50);
+    EXPECT_EQ (editor, nullptr);
 }
