@@ -9,6 +9,7 @@
 #             is VIMO at 1150 x 736
 #   preset    the next factory preset, a knob moved and Ctrl+Z: the stored sound is the preset's
 #   reset     RESET EVERYTHING from the RESET panel, then Ctrl+Z: the stored sound is the preset's
+#   pad       the pad panel opened from its key, a drag on the pad, closed with Escape
 #   resize    the window's corner dragged smaller; the next start keeps that size
 #   bad-input settings files that are truncated or not XML: the app starts on its defaults and quits
 #   pictures <folder>  (not a test) screenshots of the four pages in both skins and of an overlay
@@ -153,7 +154,7 @@ skin_key="749 29"; next_key="477 29"; reset_key="674 29"; history_key="650 29"; 
 pad_key="698 29"
 tab_x=(794 846 898 950); tab_y=30
 everything_pick="248 553"; reset_button="415 591"
-mix_knob="723 538"
+mix_knob="723 538"; pad_drag="480 430"
 
 # A display of its own: the real pointer moves here, and no other test's window can cover the app's.
 command -v Xvfb >/dev/null || fail "no Xvfb"
@@ -260,6 +261,31 @@ resize)
     [ "$editor_w" = "$resized" ] || fail "the next start is $editor_w wide, the corner left it $resized (scale $scale)"
     quit_app
     echo "the corner made the editor $resized wide (scale $scale) and the next start kept it"
+    ;;
+pad)
+    start_app
+    rest
+    # The band below the scene that the pad panel covers while it is open: knobs that stand still.
+    shot "$top/a.png"; crop "$top/a.png" 150 480 700 130 "$top/closed.png"
+    # shellcheck disable=SC2086
+    click $pad_key
+    rest
+    shot "$top/b.png"; crop "$top/b.png" 150 480 700 130 "$top/open.png"
+    [ "$(pixels_apart "$top/closed.png" "$top/open.png")" -gt 5000 ] || fail "the PAD key opened no panel over the page"
+    # A drag across the pad's square.
+    set -- $pad_drag
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$1" "$2") mousedown 1 sleep 0.2 mousemove_relative 30 20 sleep 0.2 \
+        mousemove_relative 30 20 sleep 0.2 mouseup 1
+    sleep 0.4
+    alive "$app_pid" || fail "the app exited during the drag on the pad"
+    keys Escape
+    rest
+    shot "$top/c.png"; crop "$top/c.png" 150 480 700 130 "$top/closed-again.png"
+    apart=$(pixels_apart "$top/closed.png" "$top/closed-again.png")
+    [ "$apart" -lt 2000 ] || fail "Escape left the pad panel over the page ($apart pixels apart)"
+    quit_app
+    echo "the PAD key opened the pad panel, a drag on the pad, Escape closed it"
     ;;
 bad-input)
     # Each: a file to spoil, what to write into it; the app must start at its default size and quit.

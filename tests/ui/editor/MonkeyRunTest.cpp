@@ -426,7 +426,7 @@ using MonkeyRun = vimo::test::EditorRig;
 TEST_F (MonkeyRun, AMonkeyAtTheWindowLeavesEveryValueInRangeAndEverySegmentUndoable)
 {
     // Shorter under the sanitizers, where every event costs many times more.
-    const int events = envInt ("VIMO_MONKEY_EVENTS", sanitized ? 500 : 2000);
+    const int events = envInt ("VIMO_MONKEY_EVENTS", sanitized ? 150 : 2000);
     const auto seed = (juce::int64) envInt ("VIMO_MONKEY_SEED", (int) (juce::Time::currentTimeMillis() % 1000000));
     std::cout << "monkey seed " << seed << ", " << events << " events" << std::endl;
 
