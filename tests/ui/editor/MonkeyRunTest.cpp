@@ -340,6 +340,9 @@ private:
     {
         ++eventIndex;
         const int before = stepsHeld();
+        // The pad's DRIVE moves its axes by itself on the message thread, into steps of its own:
+        // while it runs, steps are not counted against the presses.
+        const bool drivenBefore = processor.padEngine->isDriveOn();
         const auto valuesBefore = values();
         const auto at = avoidingFileDialogs (somewhere());
         const auto to = avoidingFileDialogs (rng.nextInt (3) == 0 ? somewhere()
@@ -396,7 +399,7 @@ private:
         const int after = stepsHeld();
         if (std::getenv ("VIMO_MONKEY_TRACE") != nullptr)
             std::cout << where() << " steps " << before << " -> " << after << std::endl;
-        if (after > before + presses)
+        if (after > before + presses && ! drivenBefore && ! processor.padEngine->isDriveOn())
         {
             juce::StringArray moved;
             const auto valuesAfter = values();
