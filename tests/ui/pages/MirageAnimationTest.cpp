@@ -52,6 +52,15 @@ struct ShownScene : ::testing::Test
     }
     ~ShownScene() override { scene.removeFromDesktop(); }
 
+    // These tests count ticks and paints against the clock; the sanitizer build paints several
+    // times slower, so there they would measure the sanitizer, not the scene.
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "timing of ticks and paints is not meaningful under AddressSanitizer";
+#endif
+    }
+
     static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
     // One tick as if ms had passed since the last one; returns whether it painted (when asked to wait
     // for the paint).
