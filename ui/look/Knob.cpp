@@ -25,7 +25,7 @@ Knob::Knob (VimoZembProcessor& processorToUse, int indexToUse, const juce::Strin
       index (indexToUse),
       label (labelToUse)
 {
-    const auto& spec = getParamSpec (index);
+    const auto& row = getParamSpec (index);
 
     // 270 degrees with the gap at the bottom.
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -35,17 +35,17 @@ Knob::Knob (VimoZembProcessor& processorToUse, int indexToUse, const juce::Strin
     slider.setMouseDragSensitivity (fullDragPixels);
 
     // A range that crosses zero grows its value arc from the top centre.
-    slider.getProperties().set ("bipolar", spec.min < 0.0f && index != outputGainIndex);
+    slider.getProperties().set ("bipolar", row.min < 0.0f && index != outputGainIndex);
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
     slider.addMouseListener (this, false);
 
     // Every drag is one change gesture, so one undo step.
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.apvts, spec.id, slider);
+        processor.apvts, row.id, slider);
 
     // Double-click or alt-click returns to the parameter's default.
-    slider.setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
+    slider.setDoubleClickReturnValue (true, row.defaultValue, juce::ModifierKeys::altModifier);
     slider.setTooltip (getHelp (index));
 
     getProperties().set ("midiTarget", index);

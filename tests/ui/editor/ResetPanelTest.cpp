@@ -19,8 +19,8 @@ ParamValues awayFromDefaults()
     ParamValues values {};
     for (int i = 0; i < numParams; ++i)
     {
-        const auto& spec = getParamSpec (i);
-        values[(size_t) i] = spec.defaultValue == spec.min ? spec.max : spec.min;
+        const auto& row = getParamSpec (i);
+        values[(size_t) i] = row.defaultValue == row.min ? row.max : row.min;
     }
     return values;
 }

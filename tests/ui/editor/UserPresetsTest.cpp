@@ -75,8 +75,8 @@ TEST_F (UserPresets, SaveThenLoadGivesBackEveryValueAndTheName)
     const auto loaded = processor.currentValues();
     for (int i = 0; i < numParams; ++i)
     {
-        const auto& spec = vimo::zemb::getParamSpec (i);
-        EXPECT_NEAR (loaded[(size_t) i], saved[(size_t) i], 1.0e-5f * (spec.max - spec.min)) << spec.id;
+        const auto& row = vimo::zemb::getParamSpec (i);
+        EXPECT_NEAR (loaded[(size_t) i], saved[(size_t) i], 1.0e-5f * (row.max - row.min)) << row.id;
     }
     EXPECT_EQ (processor.presetName, "Night Road");
     EXPECT_EQ (vimo::zemb::ui::HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "PRESET  Night Road");

@@ -81,18 +81,18 @@ TEST_F (KnobTest, DoubleClickAndAltClickReturnToTheDefaultAsOneUndoStep)
 {
     for (const int index : { density, spaceDecay, pitch, outputGain })
     {
-        const auto& spec = getParamSpec (index);
+        const auto& row = getParamSpec (index);
         for (const bool alt : { false, true })
         {
-            SCOPED_TRACE (spec.id + (alt ? " alt-click" : " double-click"));
-            setPlain (index, spec.max);
+            SCOPED_TRACE (row.id + (alt ? " alt-click" : " double-click"));
+            setPlain (index, row.max);
             auto knob = makeKnob (index);
             if (alt)
                 click (knob->slider, centreOf (*knob), altClick);
             else
                 doubleClick (knob->slider, centreOf (*knob), plain);
 
-            EXPECT_NEAR (plainValue (index), spec.defaultValue, 1e-3f * (spec.max - spec.min));
+            EXPECT_NEAR (plainValue (index), row.defaultValue, 1e-3f * (row.max - row.min));
             EXPECT_EQ (undoSteps(), 1);
         }
     }

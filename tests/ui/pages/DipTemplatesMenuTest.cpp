@@ -410,10 +410,10 @@ TEST_F (DipTemplatesMenuTest, HandEditedShortAndOverlongListsLoadAndApplySafely)
     const auto v = processor.currentValues();
     for (int i = 0; i < vimo::zemb::numParams; ++i)
     {
-        const auto& spec = vimo::zemb::getParamSpec (i);
+        const auto& row = vimo::zemb::getParamSpec (i);
         EXPECT_TRUE (std::isfinite (v[(size_t) i])) << i;
-        EXPECT_GE (v[(size_t) i], spec.min) << i;
-        EXPECT_LE (v[(size_t) i], spec.max) << i;
+        EXPECT_GE (v[(size_t) i], row.min) << i;
+        EXPECT_LE (v[(size_t) i], row.max) << i;
     }
     // The two listed DIPs, the second clamped to -1; the fourteen unlisted ones off.
     EXPECT_EQ (v[(size_t) onOf (0)], 1.0f);
