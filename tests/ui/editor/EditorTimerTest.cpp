@@ -158,6 +158,9 @@ TEST_F (EditorRig, AMidiRandomRollsWhatTheDockLastHeld)
 
 TEST_F (EditorRig, TheTitleIsPaintedOnceMoreAfterItHasLanded)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "counts paints against the clock, which AddressSanitizer slows several times over";
+#endif
     struct TimedProbe : juce::Component
     {
         void paint (juce::Graphics&) override { last = juce::Time::getMillisecondCounterHiRes(); ++paints; }

@@ -79,6 +79,9 @@ TEST_F (FxPagePaint, TheEnvMeterShowsTheLevelAndTheOpenLight)
 
 TEST_F (FxPagePaint, ThePageTimerRepaintsNothingWhileNothingChanges)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "counts paints against the clock, which AddressSanitizer slows several times over";
+#endif
     FxPage page (processor);
     DesignFrame frame (page);
     frame.meterArea = page.envMeter.getBounds() + page.env.getPosition() + page.getPosition();
