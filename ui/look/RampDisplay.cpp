@@ -1,6 +1,7 @@
 #include "ui/look/RampDisplay.h"
 
 #include "processor/VimoZembProcessor.h"
+#include "ui/look/DisplayGround.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/TextColours.h"
 
@@ -13,7 +14,7 @@ namespace
 {
 constexpr float left = 14.0f, top = 12.0f;   // the plot's top-left corner
 constexpr int refreshMs = 33;
-constexpr float groundCorner = 8.0f, dotDiameter = 8.0f;
+constexpr float dotDiameter = 8.0f;
 
 float readout (const VimoZembProcessor& processor)
 {
@@ -58,17 +59,7 @@ void RampDisplay::paint (juce::Graphics& g)
     const auto dimText = labelText (palette);
     const int w = getWidth(), h = getHeight();
 
-    if (palette.headingFace)
-    {
-        LookAndFeel::drawField (g, getLocalBounds().toFloat(), false);
-    }
-    else
-    {
-        g.setColour (palette.deep);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), groundCorner);
-        g.setColour (palette.line.brighter (0.1f));
-        g.drawRoundedRectangle (0.5f, 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0), groundCorner, 1.0f);
-    }
+    drawDisplayGround (g, getLocalBounds(), palette);
 
     const float plotWidth = (float) std::max (w - 28, 0), plotHeight = (float) std::max (h - 24, 0);
     const float bottom = top + plotHeight;

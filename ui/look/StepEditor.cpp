@@ -3,6 +3,7 @@
 #include "engine/ParamIndex.h"
 #include "processor/VimoZembProcessor.h"
 #include "ui/look/LearnClick.h"
+#include "ui/look/DisplayGround.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/TextColours.h"
 
@@ -17,7 +18,7 @@ constexpr int numColumns = 64;
 constexpr float margin = 10.0f;       // around the bars, left, right and top
 constexpr int belowBars = 32;         // the top margin, the numbers and the bottom edge
 constexpr int refreshMs = 33;
-constexpr float slotCorner = 2.0f, glowCorner = 3.0f, groundCorner = 8.0f;
+constexpr float slotCorner = 2.0f, glowCorner = 3.0f;
 
 // The gap on each side of a bar.
 float gapFor (int cols) { return cols == 16 ? 2.0f : cols == 32 ? 1.25f : 0.75f; }
@@ -158,19 +159,8 @@ void StepEditor::paint (juce::Graphics& g)
 {
     const auto& palette = getPalette (currentSkin());
     const auto dimText = labelText (palette);
-    const int w = getWidth(), h = getHeight();
 
-    if (palette.headingFace)
-    {
-        LookAndFeel::drawField (g, getLocalBounds().toFloat(), false);
-    }
-    else
-    {
-        g.setColour (palette.deep);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), groundCorner);
-        g.setColour (palette.line.brighter (0.1f));
-        g.drawRoundedRectangle (0.5f, 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0), groundCorner, 1.0f);
-    }
+    drawDisplayGround (g, getLocalBounds(), palette);
 
     const int cols = columns();
     const int last = lastStepInUse();
