@@ -35,6 +35,33 @@ void reportSamples (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * totalSamples);
 }
 
+// The measured second of each reverb, kept out of line so an instruction count can be taken over
+// exactly these calls (valgrind --tool=callgrind --toggle-collect='*renderSpaceSecond*').
+[[gnu::noinline]] void renderSpaceSecond (vimo::SpaceReverb& reverb, const vimo::SpaceReverb::Params& params,
+                                          const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int chunk)
+{
+    out.clear();
+    for (int start = 0; start < totalSamples; start += chunk)
+    {
+        const int n = std::min (chunk, totalSamples - start);
+        reverb.process (in.getReadPointer (0, start), in.getReadPointer (1, start),
+                        out.getWritePointer (0, start), out.getWritePointer (1, start), n, params);
+    }
+}
+
+[[gnu::noinline]] void renderJuceSecond (juce::dsp::Reverb& reverb, const juce::AudioBuffer<float>& in,
+                                         juce::AudioBuffer<float>& out, int chunk)
+{
+    out.makeCopyOf (in, true);
+    juce::dsp::AudioBlock<float> whole (out);
+    for (int start = 0; start < totalSamples; start += chunk)
+    {
+        const int n = std::min (chunk, totalSamples - start);
+        auto block = whole.getSubBlock ((size_t) start, (size_t) n);
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
+
 void spaceReverb (benchmark::State& state)
 {
     const int kind = static_cast<int> (state.range (0));
@@ -52,15 +79,18 @@ void spaceReverb (benchmark::State& state)
     params.level = 0.5f;
     params.mode = kind;
 
+    const juce::ScopedNoDenormals noDenormals;   // as processBlock does
+
+    // Two seconds first, so the size has glided from its start (0.5) to 0.6 and every iteration
+    // measures the settled reverb, however few iterations run.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int start = 0; start < totalSamples; start += chunk)
+            reverb.process (in.getReadPointer (0, start), in.getReadPointer (1, start), out.getWritePointer (0, start),
+                            out.getWritePointer (1, start), std::min (chunk, totalSamples - start), params);
+
     for (auto _ : state)
     {
-        out.clear();
-        for (int start = 0; start < totalSamples; start += chunk)
-        {
-            const int n = std::min (chunk, totalSamples - start);
-            reverb.process (in.getReadPointer (0, start), in.getReadPointer (1, start),
-                            out.getWritePointer (0, start), out.getWritePointer (1, start), n, params);
-        }
+        renderSpaceSecond (reverb, params, in, out, chunk);
         benchmark::DoNotOptimize (out.getReadPointer (0));
         benchmark::ClobberMemory();
     }
@@ -83,16 +113,10 @@ void juceReverb (benchmark::State& state)
     parameters.width = 1.0f;
     reverb.setParameters (parameters);
 
+    const juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
-        out.makeCopyOf (in, true);
-        juce::dsp::AudioBlock<float> whole (out);
-        for (int start = 0; start < totalSamples; start += chunk)
-        {
-            const int n = std::min (chunk, totalSamples - start);
-            auto block = whole.getSubBlock ((size_t) start, (size_t) n);
-            reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
-        }
+        renderJuceSecond (reverb, in, out, chunk);
         benchmark::DoNotOptimize (out.getReadPointer (0));
         benchmark::ClobberMemory();
     }

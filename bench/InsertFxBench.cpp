@@ -4,6 +4,7 @@
 #include "engine/SpaceReverb.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <random>
 #include <vector>
@@ -30,6 +31,35 @@ struct Noise
     }
 };
 
+// The measured blocks, kept out of line so an instruction count can be taken over exactly these
+// calls (valgrind --tool=callgrind --toggle-collect='*renderSlotBlock*', or '*renderHallBlock*').
+[[gnu::noinline]] float renderSlotBlock (vimo::InsertFx& slot, int kind, const Noise& noise)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < blockLength; ++i)
+    {
+        auto l = noise.left[static_cast<size_t> (i)];
+        auto r = noise.right[static_cast<size_t> (i)];
+        // Knobs off their ends, so no kind takes a shortcut; mix below 1 as in use.
+        slot.process (l, r, kind, 0.4f, 0.6f, 0.8f, samplesPerBeat);
+        sum += l + r;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] void renderHallBlock (vimo::SpaceReverb& reverb, const vimo::SpaceReverb::Params& params,
+                                        const Noise& noise, std::vector<float>& outL, std::vector<float>& outR)
+{
+    for (int start = 0; start < blockLength; start += 32)
+    {
+        std::fill (outL.begin(), outL.end(), 0.0f);
+        std::fill (outR.begin(), outR.end(), 0.0f);
+        reverb.process (noise.left.data() + start, noise.right.data() + start, outL.data(), outR.data(), 32, params);
+        benchmark::DoNotOptimize (outL.data());
+        benchmark::DoNotOptimize (outR.data());
+    }
+}
+
 void slotKind (benchmark::State& state)
 {
     const auto kind = static_cast<int> (state.range (0));
@@ -38,19 +68,11 @@ void slotKind (benchmark::State& state)
     slot.prepare (sampleRate);
     slot.ensureTimeEffects (kind);
 
+    // Denormals flushed as processBlock flushes them, so a decaying state costs what it costs in use.
+    const juce::ScopedNoDenormals noDenormals;
+
     for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < blockLength; ++i)
-        {
-            auto l = noise.left[static_cast<size_t> (i)];
-            auto r = noise.right[static_cast<size_t> (i)];
-            // Knobs off their ends, so no kind takes a shortcut; mix below 1 as in use.
-            slot.process (l, r, kind, 0.4f, 0.6f, 0.8f, samplesPerBeat);
-            sum += l + r;
-        }
-        benchmark::DoNotOptimize (sum);
-    }
+        benchmark::DoNotOptimize (renderSlotBlock (slot, kind, noise));
 
     state.SetLabel (vimo::getInsertParamName (kind, 0).toStdString() + " / "
                     + vimo::getInsertParamName (kind, 1).toStdString());
@@ -71,18 +93,10 @@ void spaceReverbHall (benchmark::State& state)
     params.mode = vimo::SpaceReverb::hall;
 
     std::vector<float> outL (32), outR (32);
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
-    {
-        for (int start = 0; start < blockLength; start += 32)
-        {
-            std::fill (outL.begin(), outL.end(), 0.0f);
-            std::fill (outR.begin(), outR.end(), 0.0f);
-            reverb.process (noise.left.data() + start, noise.right.data() + start, outL.data(), outR.data(), 32, params);
-            benchmark::DoNotOptimize (outL.data());
-            benchmark::DoNotOptimize (outR.data());
-        }
-    }
+        renderHallBlock (reverb, params, noise, outL, outR);
 
     state.SetItemsProcessed (state.iterations() * blockLength);
 }
