@@ -6,6 +6,9 @@
 
 namespace vimo::dsp
 {
+// The fractional part, 0..1 also for negative x: the phase of a beat or a cycle.
+inline double fraction (double x) noexcept { return x - std::floor (x); }
+
 // Cubic saturation, flat beyond +-3: v (27 + v^2) / (27 + 9 v^2).
 inline float softClip (float x) noexcept
 {

@@ -128,6 +128,8 @@ private:
         std::vector<float> left, right;
     };
 
+    static constexpr int dubLogSize = 16384;   // overdub writes a snapshot copy can catch up with
+
     // One logged overdub write, so a snapshot copy can be completed to a single instant.
     struct DubEntry
     {

@@ -30,6 +30,7 @@ public:
     static constexpr int maxChunk = 32;
     static constexpr int maxNoteEvents = 64;
     static constexpr int numGrainMarks = 16;
+    static constexpr double beatLimit = 1.0e15;   // beats: far beyond any song, yet a 64-bit count without overflow
 
     // The host's transport for one sub-block; the processor advances ppqPosition between chunks.
     struct Transport

@@ -1,0 +1,301 @@
+// The looper's per-sample work: recording, the seam crossfade, the locked or free play position, the
+// gains and LOOP FADE, the pitch shifter's two taps and the overdub write. Runs once per sample on the
+// audio thread: never allocates, locks or waits.
+#include "engine/Looper.h"
+
+#include "engine/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vimo::zemb
+{
+bool Looper::lazyGainActive() const noexcept
+{
+    return (prepMode == PrepMode::copying || prepMode == PrepMode::bakeOnly) && prepGain != 1.0f
+           && current.load (std::memory_order_relaxed) == prepPair;
+}
+
+float Looper::heard (const float* data, int index) const noexcept
+{
+    if (index >= prepProgress && index < prepEnd && lazyGainActive())
+    {
+        const auto marks = prepMarks[(size_t) (index >> 6)].load (std::memory_order_relaxed);
+        if (((marks >> (index & 63)) & 1u) == 0)
+            return data[index] * prepGain;
+    }
+    return data[index];
+}
+
+float Looper::readLinear (const float* data, double position) const noexcept
+{
+    const int i0 = std::clamp ((int) position, 0, length - 1);
+    const int i1 = i0 + 1 >= length ? 0 : i0 + 1;
+    const float frac = (float) (position - i0);
+    const float a = heard (data, i0);
+    const float b = heard (data, i1);
+    return a + (b - a) * frac;
+}
+
+void Looper::blendSeam() noexcept
+{
+    beginEdit();
+    auto& pair = buffers[(size_t) current.load (std::memory_order_relaxed)];
+    float* left = pair.left.data();
+    float* right = pair.right.data();
+    const int len = length;
+    const int n = crossfade;
+
+    for (int i = 0; i < n; ++i)
+    {
+        prepareIndexForWrite (i);
+        prepareIndexForWrite (len + i);
+        const float w = (float) i / (float) n;
+        left[i] = left[i] * w + left[len + i] * (1.0f - w);
+        right[i] = right[i] * w + right[len + i] * (1.0f - w);
+    }
+}
+
+void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& clock) noexcept
+{
+    if (! std::isfinite (inL)) inL = 0.0f;
+    if (! std::isfinite (inR)) inR = 0.0f;
+
+    const double clockSpb = clock.samplesPerBeat > 0.0 ? clock.samplesPerBeat : 24000.0;
+    const double beat = clock.beat;
+    const auto bar = (std::int64_t) std::floor (beat / 4.0);
+    const bool held = clock.hostSync && ! clock.running;
+
+    // 1. Armed: wait for the next bar line; recording starts on its first sample.
+    if (state == armed)
+    {
+        holding = held;
+        if (held)
+        {
+            armBar = -1;
+        }
+        else
+        {
+            if (armBar < 0)
+            {
+                if ((beat / 4.0 - (double) bar) * 4.0 * clockSpb < 1.0)
+                    startRecording (clock);
+                else
+                    armBar = bar;
+            }
+            if (state == armed && armBar >= 0 && bar != armBar)
+                startRecording (clock);
+        }
+
+        if (state == armed)
+        {
+            endEdit();
+            return;
+        }
+    }
+
+    const int cur = current.load (std::memory_order_relaxed);
+    auto& pair = buffers[(size_t) cur];
+    float* left = pair.left.data();
+    float* right = pair.right.data();
+
+    // 2. Recording.
+    if (state == recording)
+    {
+        if (synced && held)
+        {
+            // The host stopped: keep the whole bars, or drop a recording shorter than one.
+            const auto wholeBars = (std::int64_t) std::floor (recorded / (4.0 * samplesPerBeat));
+            if (wholeBars >= 1)
+            {
+                recorded = (int) std::llround (samplesPerBeat * 4.0 * (double) wholeBars);
+                close();
+                loopBeats = 4.0 * (double) wholeBars;
+                layers = 1;
+            }
+            else
+            {
+                reset();
+            }
+        }
+        else
+        {
+            left[recorded] = inL;
+            right[recorded] = inR;
+            writeOverviewPeak (recorded, std::max (std::abs (inL), std::abs (inR)));
+            recorded += 1;
+
+            bool shouldClose = params.bars > 0 && recorded >= std::llround (4.0 * params.bars * clockSpb);
+            if (closePending)
+            {
+                if (closeBar < 0)
+                    closeBar = bar;
+                else if (bar != closeBar)
+                    shouldClose = true;
+            }
+            if (recorded >= capacity)
+                shouldClose = true;
+            if (shouldClose)
+                close();
+        }
+
+        endEdit();
+        return;
+    }
+
+    // 3.
+    if (state == empty || length <= 0)
+    {
+        endEdit();
+        return;
+    }
+
+    // 4. Seam: record what follows the loop's end, then blend it into the loop's start.
+    if (tailCount > 0 && ! held)
+    {
+        const int index = length + (crossfade - tailCount);
+        prepareIndexForWrite (index);
+        left[index] = inL;
+        right[index] = inR;
+        if (--tailCount == 0)
+            blendSeam();
+    }
+
+    // 5.
+    const bool locked = synced && loopBeats > 0.0;
+    holding = held && locked;
+    const double speed = params.speed;
+    const double speedEff = locked ? speed * (samplesPerBeat / clockSpb) : speed;
+    const double sectionStart = params.sectionStart;
+    const double sectionEnd = params.sectionEnd;
+    const double sectionWidth = sectionEnd - sectionStart;
+    const auto len = (double) length;
+
+    // 6. A locked loop takes its position from the beat.
+    if (locked)
+    {
+        const double f = dsp::fraction ((beat - startBeat) * speed / (loopBeats * sectionWidth)) * sectionWidth;
+        const double fraction = params.reverse ? sectionEnd - f : sectionStart + f;
+        double target = std::min (fraction * len, len - 1e-6);
+        if (target < 0.0)
+            target = 0.0;
+
+        double distance = std::abs (target - playPos);
+        distance = std::min (distance, len - distance);
+        if (distance > 2.0 * speedEff + 4.0)
+            playGain = 0.0f;  // a jump fades in
+
+        playPos = target >= len ? 0.0 : target;
+    }
+
+    // 7. Gains.
+    const bool sounding = (state == playing || state == overdubbing) && ! holding;
+    playGain = sounding ? std::min (1.0f, playGain + gainStep) : std::max (0.0f, playGain - gainStep);
+    const bool dubbing = state == overdubbing && ! holding;
+    dubGain = dubbing ? std::min (1.0f, dubGain + gainStep) : std::max (0.0f, dubGain - gainStep);
+
+    if (playGain <= 0.0f && dubGain <= 0.0f)
+    {
+        endEdit();
+        return;
+    }
+
+    // 8. LOOP FADE: each pass of the section loses (1 - 0.5 fade) of its level.
+    const float fade = params.fade;
+    if (state == playing && ! holding)
+    {
+        if (fade > 0.0f)
+            fadeGain *= 1.0f - (1.0f - fadeFactor) * playGain;
+        else
+            fadeGain = std::min (1.0f, fadeGain + recoverStep);
+    }
+    const float g = playGain * params.level * fadeGain;
+
+    // 9. Pitch, and with STRETCH on a locked loop the tempo change undone.
+    double rate = pitchRatio;
+    if (locked && params.stretch)
+        rate *= clockSpb / samplesPerBeat;
+    const double dir = params.reverse ? -1.0 : 1.0;
+
+    // 10. Play: two crossfading taps behind the head shift the pitch.
+    if (std::abs (rate - 1.0) > 1e-6)
+    {
+        const auto window = (double) shiftWindow;
+        const double p = shiftPhase;
+        const double ramp = 2.0 * p / window - 1.0;
+        const auto gainA = (float) (1.0 - std::abs (ramp));
+        const auto gainB = (float) std::abs (ramp);
+
+        auto wrap = [len] (double x)
+        {
+            x = std::fmod (x, len);
+            if (x < 0.0)
+                x += len;
+            return x >= len ? 0.0 : x;
+        };
+
+        const double tapA = wrap (playPos - dir * p);
+        const double tapB = wrap (playPos - dir * dsp::fraction (p / window + 0.5) * window);
+        outL += (readLinear (left, tapA) * gainA + readLinear (left, tapB) * gainB) * g;
+        outR += (readLinear (right, tapA) * gainA + readLinear (right, tapB) * gainB) * g;
+
+        if (! holding)
+        {
+            double next = std::fmod (p + speedEff * (1.0 - rate), window);
+            if (next < 0.0)
+                next += window;
+            shiftPhase = next >= window ? 0.0 : next;
+        }
+    }
+    else
+    {
+        outL += readLinear (left, playPos) * g;
+        outR += readLinear (right, playPos) * g;
+    }
+
+    // 11. Overdub, once per loop sample.
+    const int index = std::clamp ((int) playPos, 0, length - 1);
+    if (index != lastDubIndex && dubGain > 0.0f && ! holding)
+    {
+        lastDubIndex = index;
+        prepareIndexForWrite (index);
+
+        const float keep = 1.0f - 0.5f * fade * playGain;
+        const float newL = left[index] * keep + inL * dubGain;
+        const float newR = right[index] * keep + inR * dubGain;
+
+        // Log the write before making it, so a snapshot copy that sees it can also replay it.
+        const auto sequence = dubSequence.load (std::memory_order_relaxed) + 1;
+        auto& entry = dubLog[(size_t) (sequence & (dubLogSize - 1))];
+        entry.index.store (index, std::memory_order_relaxed);
+        entry.left.store (newL, std::memory_order_relaxed);
+        entry.right.store (newR, std::memory_order_relaxed);
+        dubSequence.store (sequence, std::memory_order_release);
+        std::atomic_thread_fence (std::memory_order_release);
+
+        left[index] = newL;
+        right[index] = newR;
+        writeOverviewPeak (index, std::max (std::abs (newL), std::abs (newR)));
+    }
+
+    // 12. Advance, wrapping inside the section.
+    if (! locked)
+    {
+        const double lo = sectionStart * len;
+        const double hi = sectionEnd * len;
+        double pos = playPos + dir * speed;
+        if (pos >= hi)
+            pos -= hi - lo;
+        else if (pos < lo)
+            pos += hi - lo;
+        if (pos < lo || pos >= hi)
+            pos = lo;
+        playPos = pos;
+    }
+
+    // 13.
+    readouts.loopPosition.store ((float) (playPos / len), std::memory_order_relaxed);
+    readouts.loopGain.store (fadeGain, std::memory_order_relaxed);
+    endEdit();
+}
+} // namespace vimo::zemb
