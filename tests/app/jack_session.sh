@@ -24,12 +24,12 @@ case_name=$1 quit=$2 app=$3 probe=$4 session=$5 closer=$6 jackd=$7
 rate=48000
 period=256
 top=$(mktemp -d)
-server= work= home= settings=
+work= home= settings=
 
-export JACK_NO_AUDIO_RESERVATION=1
-export JACK_NO_START_SERVER=1
+# shellcheck source=tests/app/jack_server.sh
+source "$(dirname "$0")/jack_server.sh"
 
-jackd_pid= probe_pid= app_pid= closer_pid=
+probe_pid= app_pid= closer_pid=
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
@@ -56,18 +56,8 @@ stop_session() {
     stop_pid "$app_pid" KILL 20
     stop_pid "$closer_pid" TERM 20 || stop_pid "$closer_pid" KILL 20
     stop_pid "$probe_pid" TERM 30 || stop_pid "$probe_pid" KILL 20
-    local clean_exit=1
-    stop_pid "$jackd_pid" TERM 50 || { clean_exit=0; stop_pid "$jackd_pid" KILL 20; }
-    if ! alive "$jackd_pid"; then
-        # What a stopped server of ours may leave: its semaphores and sockets, named after it.
-        rm -rf /dev/shm/jack_sem."$(id -u)"_"$server"_* /dev/shm/jack_"$server"_* 2>/dev/null
-        # A killed server also leaves its segments in JACK's shared registry; only clear that when no
-        # JACK server at all is left on the machine, since every server of this user shares it.
-        if [ $clean_exit = 0 ] && ! pgrep -x -u "$(id -u)" jackd >/dev/null; then
-            rm -f /dev/shm/jack-"$(id -u)"-* /dev/shm/jack-shm-registry 2>/dev/null
-        fi
-    fi
-    app_pid= closer_pid= probe_pid= jackd_pid=
+    jack_server_stop
+    app_pid= closer_pid= probe_pid=
 }
 
 cleanup() {
@@ -97,34 +87,17 @@ fail_session() {
 # reach the server or no start reproduces the recording; any other failure ends the test.
 run_session() {
     work=$1
-    server="vimo-e2e-$$-$(basename "$work")"
-    export JACK_DEFAULT_SERVER=$server
     home="$work/home"
     settings="$home/.config/VIMO TAMBRELO.settings"
     mkdir -p "$home"
 
-    # The server: dummy backend, 48 kHz, 256-frame periods, no realtime scheduling, synchronous mode
-    # (each period ends only when the whole graph has run, so source -> app -> sink lands in one period),
-    # and a generous client timeout so a busy machine delays periods instead of dropping the app.
-    "$jackd" -n "$server" -r -S -t 5000 -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-    jackd_pid=$!
+    jack_server_start "$jackd" "vimo-e2e-$$-$(basename "$work")" "$rate" "$period" "$work/jackd.log"
 
     HOME="$home" "$session" prepare "$work" "$settings" "$case_name" || fail_session "could not prepare the session"
 
-    # The probe's clients must exist before the app starts: the wrapper opens the devices it names.
-    for try in $(seq 50); do
-        alive "$jackd_pid" || fail_session "jackd exited"
-        "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 90 >"$work/probe.log" 2>&1 &
-        probe_pid=$!
-        for _ in $(seq 20); do
-            [ -s "$work/ready" ] && break 2
-            alive "$probe_pid" || break
-            sleep 0.1
-        done
-        wait "$probe_pid" 2>/dev/null
-        probe_pid=
-        sleep 0.2
-    done
+    jack_probe_start "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 90 "$work/probe.log"
+    probe_pid=$jack_probe_pid
+    jack_alive "$jack_server_pid" || fail_session "jackd exited"
     [ -s "$work/ready" ] || fail_session "the probe could not reach the JACK server"
     read -r server_rate server_period <"$work/ready"
     [ "$server_rate $server_period" = "$rate $period" ] || fail_session "the server runs at $server_rate Hz, $server_period frames"
