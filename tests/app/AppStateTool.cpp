@@ -4,15 +4,25 @@
 //
 //   app_state stored <settings file>    the preset name, then "index value" per parameter (exit 2: no state)
 //   app_state preset <name>             the same for the factory preset of that name (exit 2: none)
+//   app_state loop <settings file>      the stored loop: its length, rate and looper details, its peak
+//                                       and a checksum of its samples (exit 2: no loop)
 //   app_state heavy <settings file>     writes the wrapper's settings for bench/audio_timing.sh: a heavy
 //                                       sound (long dense grains, resonant driven filter, every effect on)
 //                                       and JACK's system ports as the device
+//   app_state jack <settings file> <signal.f32>
+//                                       writes the wrapper's settings for a run between jack_probe's
+//                                       clients (no sound: the app starts on its own), and a minute of
+//                                       signal for the probe to play
 #include "content/FactoryPresets.h"
 #include "engine/ZembParams.h"
+#include "processor/LoopCodec.h"
+#include "processor/StateBlock.h"
 #include "processor/VimoZembProcessor.h"
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace
@@ -25,14 +35,24 @@ void print (VimoZembProcessor& processor)
         std::printf ("%d %.5g\n", i, (double) values[(size_t) i]);
 }
 
-int stored (const juce::File& settingsFile)
+juce::PropertiesFile::Options wrapperOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "VIMO TAMBRELO";
     options.filenameSuffix = ".settings";
-    juce::PropertiesFile settings (settingsFile, options);
+    return options;
+}
+
+bool readState (const juce::File& settingsFile, juce::MemoryBlock& state)
+{
+    juce::PropertiesFile settings (settingsFile, wrapperOptions());
+    return state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0;
+}
+
+int stored (const juce::File& settingsFile)
+{
     juce::MemoryBlock state;
-    if (! state.fromBase64Encoding (settings.getValue ("filterState")) || state.getSize() == 0)
+    if (! readState (settingsFile, state))
         return 2;
     VimoZembProcessor processor;
     processor.setStateInformation (state.getData(), (int) state.getSize());
@@ -55,6 +75,27 @@ int preset (const juce::String& name)
     }
     return 2;
 }
+// The wrapper's own settings: a JACK device between the named clients, the input heard (the wrapper
+// mutes it by default), and the state block when one is given.
+bool writeJackSettings (const juce::File& settingsFile, const juce::String& output, const juce::String& input,
+                        const juce::MemoryBlock* state)
+{
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile file (settingsFile, wrapperOptions());
+    juce::XmlElement audioSetup ("DEVICESETUP");
+    audioSetup.setAttribute ("deviceType", "JACK");
+    audioSetup.setAttribute ("audioOutputDeviceName", output);
+    audioSetup.setAttribute ("audioInputDeviceName", input);
+    audioSetup.setAttribute ("audioDeviceRate", 48000.0);
+    audioSetup.setAttribute ("audioDeviceInChans", "11");
+    audioSetup.setAttribute ("audioDeviceOutChans", "11");
+    file.setValue ("audioSetup", &audioSetup);
+    file.setValue ("shouldMuteInput", false);
+    if (state != nullptr)
+        file.setValue ("filterState", state->toBase64Encoding());
+    return file.saveIfNeeded();
+}
+
 int heavy (const juce::File& settingsFile)
 {
     // Long dense grains through a driven resonant filter, both effect slots, all of AGE, the bucket
@@ -73,22 +114,61 @@ int heavy (const juce::File& settingsFile)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    juce::PropertiesFile::Options options;
-    options.applicationName = "VIMO TAMBRELO";
-    options.filenameSuffix = ".settings";
-    settingsFile.getParentDirectory().createDirectory();
-    juce::PropertiesFile file (settingsFile, options);
-    juce::XmlElement audioSetup ("DEVICESETUP");
-    audioSetup.setAttribute ("deviceType", "JACK");
-    audioSetup.setAttribute ("audioOutputDeviceName", "system");
-    audioSetup.setAttribute ("audioInputDeviceName", "system");
-    audioSetup.setAttribute ("audioDeviceRate", 48000.0);
-    audioSetup.setAttribute ("audioDeviceInChans", "11");
-    audioSetup.setAttribute ("audioDeviceOutChans", "11");
-    file.setValue ("audioSetup", &audioSetup);
-    file.setValue ("shouldMuteInput", false);
-    file.setValue ("filterState", state.toBase64Encoding());
-    return file.saveIfNeeded() ? 0 : 1;
+    return writeJackSettings (settingsFile, "system", "system", &state) ? 0 : 1;
+}
+
+// A minute of stereo floats for jack_probe: tones on both channels under a slow swell, loud enough
+// that a loop recorded from it shows tall peaks.
+int jack (const juce::File& settingsFile, const juce::File& signalFile)
+{
+    constexpr double rate = 48000.0;
+    const int frames = (int) (60.0 * rate);
+    juce::MemoryBlock data ((size_t) frames * 2 * sizeof (float));
+    auto* out = static_cast<float*> (data.getData());
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        const double swell = 0.6 + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 0.5 * t);
+        out[2 * i] = (float) (0.5 * swell * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t));
+        out[2 * i + 1] = (float) (0.4 * swell * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t));
+    }
+    if (! signalFile.replaceWithData (data.getData(), data.getSize()))
+        return 1;
+    return writeJackSettings (settingsFile, "vimo-e2e-sink", "vimo-e2e-source", nullptr) ? 0 : 1;
+}
+
+int loop (const juce::File& settingsFile)
+{
+    juce::MemoryBlock state;
+    if (! readState (settingsFile, state))
+        return 2;
+    const auto xml = vimo::zemb::stateblock::readXml (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return 2;
+    const auto element = juce::ValueTree::fromXml (*xml).getChildWithName ("LOOP");
+    const auto stored = element.isValid() ? vimo::zemb::loopcodec::readLoopElement (element) : nullptr;
+    if (stored == nullptr || stored->buffer.getNumSamples() == 0)
+        return 2;
+
+    // FNV-1a over the samples as the 16-bit steps they were stored in: the same loop stored again
+    // gives the same sum.
+    std::uint64_t sum = 1469598103934665603ull;
+    float peak = 0.0f;
+    for (int ch = 0; ch < stored->buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < stored->buffer.getNumSamples(); ++i)
+        {
+            const float sample = stored->buffer.getSample (ch, i);
+            peak = std::max (peak, std::abs (sample));
+            const auto step = (std::uint16_t) (std::int16_t) std::lround (sample * 32768.0f);
+            for (int byte = 0; byte < 2; ++byte)
+                sum = (sum ^ ((step >> (8 * byte)) & 0xffu)) * 1099511628211ull;
+        }
+    const auto& s = stored->snapshot;
+    std::printf ("frames %d\nrate %g\nstate %d\nlocked %d\nbeats %g\nstart beat %g\nsamples per beat %g\nlayers %d\n",
+                 stored->buffer.getNumSamples(), stored->rate, s.state, s.locked ? 1 : 0, s.loopBeats, s.startBeat,
+                 s.samplesPerBeat, s.layers);
+    std::printf ("peak %.4f\nsum %016llx\n", (double) peak, (unsigned long long) sum);
+    return 0;
 }
 } // namespace
 
@@ -100,8 +180,13 @@ int main (int argc, char** argv)
         return stored (juce::File (args[1]));
     if (args.size() == 2 && args[0] == "preset")
         return preset (args[1]);
+    if (args.size() == 2 && args[0] == "loop")
+        return loop (juce::File (args[1]));
     if (args.size() == 2 && args[0] == "heavy")
         return heavy (juce::File (args[1]));
-    std::fprintf (stderr, "usage: app_state stored <settings file> | preset <name> | heavy <settings file>\n");
+    if (args.size() == 3 && args[0] == "jack")
+        return jack (juce::File (args[1]), juce::File (args[2]));
+    std::fprintf (stderr, "usage: app_state stored <settings file> | preset <name> | loop <settings file> | heavy <settings file>\n"
+                          "       app_state jack <settings file> <signal.f32>\n");
     return 1;
 }

@@ -4,11 +4,19 @@
 # leaves behind (the wrapper's settings file with the sound, the editor's own settings file) and by
 # screenshots of the window.
 #
-# Usage: window_scenarios.sh <case> <app> <app_state> <close_window>
+# Usage: window_scenarios.sh <case> <app> <app_state> <close_window> [<jack_probe> <jackd>]
 #   view      first start in SPACE at 100 %; VIMO and 115 % from the view menu; quit; the next start
 #             is VIMO at 1150 x 736
 #   preset    the next factory preset, a knob moved and Ctrl+Z: the stored sound is the preset's
 #   reset     RESET EVERYTHING from the RESET panel, then Ctrl+Z: the stored sound is the preset's
+#   history   the next factory preset, a knob moved, then the preset's row clicked in the HISTORY
+#             panel: the stored sound is the preset's
+#   random    a roll from the RANDOM dock changes the stored sound; on the next start another roll
+#             and ORIGINAL: the stored sound is the one the app started on
+#   loop      (with jack_probe and jackd) on a JACK server of its own, fed a signal: a loop recorded
+#             with the LOOP page's loop switch shows on the tape and is stored; on the next start
+#             CLEAR empties the tape, the looper's UNDO brings the loop back, and the same loop is
+#             stored again
 #   pad       the pad panel opened from its key, a drag on the pad, closed with Escape
 #   resize    the window's corner dragged smaller; the next start keeps that size
 #   bad-input settings files that are truncated or not XML: the app starts on its defaults and quits
@@ -21,6 +29,9 @@ set -u
 case_name=$1 app=$2 state_tool=$3 closer=$4
 shift 4
 
+# shellcheck source=tests/app/jack_server.sh
+source "$(dirname "$0")/jack_server.sh"
+
 top=$(mktemp -d)
 home="$top/home"
 wrapper_settings="$home/.config/VIMO TAMBRELO.settings"
@@ -32,6 +43,9 @@ app_pid= closer_pid= xvfb_pid= wid= run=0
 chrome_w=8
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+
+# A line on the way, so a run the test's time limit cuts off still says how far it came.
+note() { echo "${SECONDS}s: $*"; }
 
 stop_pid() {
     local pid=$1 tenths=$2
@@ -49,6 +63,8 @@ stop_pid() {
 cleanup() {
     alive "$app_pid" && kill -KILL "$app_pid" 2>/dev/null
     alive "$closer_pid" && kill -TERM "$closer_pid" 2>/dev/null
+    alive "$jack_probe_pid" && kill -TERM "$jack_probe_pid" 2>/dev/null && stop_pid "$jack_probe_pid" 30
+    jack_server_stop
     alive "$xvfb_pid" && kill -TERM "$xvfb_pid" 2>/dev/null
     if [ -n "${VIMO_E2E_KEEP:-}" ]; then echo "kept $top"; else rm -rf "$top"; fi
 }
@@ -56,7 +72,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAILED ($case_name): $*"
-    for log in "$top"/app-*.log; do
+    for log in "$top"/app-*.log "$top"/jackd.log "$top"/probe.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log"):"; grep -v XRun "$log" | tail -n 15; }
     done
     exit 1
@@ -127,9 +143,10 @@ crop() {
     convert "$file" -crop "$((w * editor_w / 1000))x$((h * editor_w / 1000))+$((x * editor_w / 1000))+$((y * editor_w / 1000))" +repage "$out"
 }
 
-# How many pixels of two same-sized pictures differ.
+# How many pixels of two same-sized pictures differ (by more than the fuzz $3, a percentage, when
+# given: the same value drawn again after a round trip may land a knob's dot a shade apart).
 pixels_apart() {
-    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+    compare -metric AE -fuzz "${3:-0}%" "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
 
 quit_app() {
@@ -147,7 +164,45 @@ setting() {
 
 stored_sound() { HOME="$top/tool" "$state_tool" stored "$wrapper_settings"; }
 preset_sound() { HOME="$top/tool" "$state_tool" preset "$1"; }
+stored_loop() { HOME="$top/tool" "$state_tool" loop "$wrapper_settings"; }
 mkdir -p "$top/tool"
+
+# After quitting: the stored sound is the factory preset it names.
+expect_preset_stored() {
+    stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after quitting"
+    name=$(head -n 1 "$top/stored.txt")
+    preset_sound "$name" >"$top/preset.txt" || fail "the stored preset name \"$name\" is no factory preset"
+    diff "$top/preset.txt" "$top/stored.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "the stored sound is not the preset's"; }
+}
+
+# A knob dragged down by 80 screen pixels in two steps.
+drag_knob() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$1" "$2") mousedown 1 sleep 0.2 mousemove_relative 0 40 sleep 0.2 \
+        mousemove_relative 0 40 sleep 0.2 mouseup 1
+}
+
+# A design area of a fresh screenshot, into $2 (the area as x y w h in $1).
+shot_area() {
+    shot "$top/whole.png"
+    # shellcheck disable=SC2086
+    crop "$top/whole.png" $1 "$2"
+}
+
+# What the audio thread does shows a few periods later, and later still on a busy machine: takes
+# the area $2 into $3 until it lies more (or less) than $5 pixels from the picture $1, for up to $6
+# seconds. The last count is in apart; false when the time ran out.
+await_area() {
+    local reference=$1 area=$2 out=$3 relation=$4 count=$5 seconds=$6
+    local until=$((SECONDS + seconds))
+    while :; do
+        shot_area "$area" "$out"
+        apart=$(pixels_apart "$reference" "$out" 3)
+        if [ "$relation" = more ]; then [ "$apart" -gt "$count" ] && return 0; else [ "$apart" -lt "$count" ] && return 0; fi
+        [ $SECONDS -lt $until ] || return 1
+        sleep 0.3
+    done
+}
 
 # The design's places used below.
 skin_key="749 29"; next_key="477 29"; reset_key="674 29"; history_key="650 29"; random_key="578 29"
@@ -155,6 +210,16 @@ pad_key="698 29"
 tab_x=(794 846 898 950); tab_y=30
 everything_pick="248 553"; reset_button="415 591"
 mix_knob="723 538"; pad_drag="480 430"
+# The HISTORY panel's list (656, 64, 320, 400; rows 24 high from y 40): its second row.
+history_second_row="800 140"; history_panel="656 64 320 400"
+# The RANDOM dock (24, 440, 452, 176): its SOUND quick pick, ROLL and ORIGINAL; the HAZE knobs that a
+# roll of the sound moves, clear of the dock and of the animated scene.
+random_dock="24 440 452 176"; sound_pick="73 554"; roll_button="416 592"; original_button="238 592"
+haze_knobs="660 110 290 110"
+# The LOOP page: the tape (and its DRAG THE LOOP OUT key, drawn once a loop is closed), the big loop
+# switch, CLEAR and the looper's UNDO.
+loop_tab="846 30"; loop_tape="36 114 928 202"; drag_out_key="850 284 96 20"
+loop_switch="136 485"; clear_key="426 473"; looper_undo="304 521"
 
 # A display of its own: the real pointer moves here, and no other test's window can cover the app's.
 command -v Xvfb >/dev/null || fail "no Xvfb"
@@ -241,6 +306,149 @@ preset | reset)
     preset_sound "$name" >"$top/preset.txt" || fail "the stored preset name \"$name\" is no factory preset"
     diff "$top/preset.txt" "$top/stored.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "the stored sound is not the preset's"; }
     echo "loaded \"$name\" with the next-preset key; $what and Ctrl+Z: the stored sound is the preset's"
+    ;;
+history)
+    start_app
+    # shellcheck disable=SC2086
+    click $next_key
+    rest
+    shot_area "680 500 90 70" "$top/before.png"
+    # shellcheck disable=SC2086
+    drag_knob $mix_knob
+    rest
+    shot_area "680 500 90 70" "$top/after.png"
+    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "moving the MIX knob changed nothing on it"
+    shot_area "$history_panel" "$top/closed.png"
+    # shellcheck disable=SC2086
+    click $history_key
+    rest
+    shot_area "$history_panel" "$top/open.png"
+    [ "$(pixels_apart "$top/closed.png" "$top/open.png")" -gt 5000 ] || fail "the HISTORY key opened no panel"
+    # Newest first: the knob move (the sound now), then the preset it was moved from.
+    # shellcheck disable=SC2086
+    click $history_second_row
+    rest
+    shot_area "680 500 90 70" "$top/undone.png"
+    apart=$(pixels_apart "$top/before.png" "$top/undone.png" 3)
+    [ "$apart" -lt 30 ] || fail "the preset's row in HISTORY left the MIX knob $apart pixels from the preset's"
+    quit_app
+    expect_preset_stored
+    echo "loaded \"$name\" with the next-preset key; moved the MIX knob; its row in HISTORY: the stored sound is the preset's"
+    ;;
+random)
+    # A roll of the sound: the sound the app stores on quitting is no longer the preset's.
+    start_app
+    # shellcheck disable=SC2086
+    click $next_key
+    shot_area "$random_dock" "$top/closed.png"
+    # shellcheck disable=SC2086
+    click $random_key
+    rest
+    shot_area "$random_dock" "$top/open.png"
+    [ "$(pixels_apart "$top/closed.png" "$top/open.png")" -gt 5000 ] || fail "the RANDOM key opened no dock"
+    # shellcheck disable=SC2086
+    click $sound_pick
+    # shellcheck disable=SC2086
+    click $roll_button
+    quit_app
+    stored_sound >"$top/rolled.txt" || fail "the wrapper's settings file holds no sound after the roll"
+    name=$(head -n 1 "$top/rolled.txt")
+    preset_sound "$name" >"$top/preset.txt" || fail "the stored preset name \"$name\" is no factory preset"
+    ! diff -q "$top/preset.txt" "$top/rolled.txt" >/dev/null || fail "ROLL left the stored sound the preset's"
+    changed=$(diff "$top/preset.txt" "$top/rolled.txt" | grep -c '^>')
+
+    # The next start is on the rolled sound: roll again, then ORIGINAL brings that sound back.
+    start_app
+    rest
+    shot_area "$haze_knobs" "$top/before.png"
+    # shellcheck disable=SC2086
+    click $random_key
+    # shellcheck disable=SC2086
+    click $sound_pick
+    # shellcheck disable=SC2086
+    click $roll_button
+    rest
+    shot_area "$haze_knobs" "$top/after.png"
+    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "ROLL changed nothing on the HAZE knobs"
+    # shellcheck disable=SC2086
+    click $original_button
+    rest
+    shot_area "$haze_knobs" "$top/original.png"
+    apart=$(pixels_apart "$top/before.png" "$top/original.png" 3)
+    [ "$apart" -lt 30 ] || fail "ORIGINAL left the HAZE knobs $apart pixels from where they were before the roll"
+    quit_app
+    stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after ORIGINAL"
+    diff "$top/rolled.txt" "$top/stored.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after ORIGINAL the stored sound is not the one before the roll"; }
+    echo "a roll of the sound on \"$name\" changed $changed stored values; on the next start a roll and ORIGINAL: the stored sound is the one before the roll"
+    ;;
+loop)
+    probe=${1:?jack_probe} jackd=${2:?jackd}
+    jack_server_start "$jackd" "vimo-window-$$" 48000 256 "$top/jackd.log"
+    HOME="$top/tool" "$state_tool" jack "$wrapper_settings" "$top/signal.f32" || fail "could not write the JACK set-up"
+    jack_probe_start "$probe" "$top/signal.f32" "$top/recording.f32" "$top/probe-ready" 120 "$top/probe.log" \
+        || fail "the probe could not reach the JACK server"
+    note "JACK server and probe up"
+
+    start_app
+    # The source starts playing once the app has connected its inputs to it.
+    for _ in $(seq 300); do
+        [ -f "$top/recording.f32.started" ] && break
+        sleep 0.1
+    done
+    [ -f "$top/recording.f32.started" ] || fail "the app did not connect to the JACK source within 30 seconds"
+    note "the app hears the source"
+    # shellcheck disable=SC2086
+    click $loop_tab
+    rest
+    shot_area "$loop_tape" "$top/empty.png"
+    shot_area "$drag_out_key" "$top/no-key.png"
+    # With SYNC (on by default) the first press waits for the bar line and records from it (a bar is
+    # 2 s at the app's own 120 bpm); once the take has grown for a while the second press closes the
+    # loop on the next bar line and plays it.
+    # shellcheck disable=SC2086
+    click $loop_switch
+    await_area "$top/empty.png" "$loop_tape" "$top/recording.png" more 10000 15 \
+        || fail "the loop switch started no recording within 15 seconds ($apart pixels from the empty tape)"
+    note "recording"
+    sleep 1.5
+    # shellcheck disable=SC2086
+    click $loop_switch
+    await_area "$top/no-key.png" "$drag_out_key" "$top/key.png" more 150 10 \
+        || fail "the second press of the loop switch closed no loop within 10 seconds"
+    note "the loop is closed"
+    rest
+    shot_area "$loop_tape" "$top/recorded.png"
+    apart=$(pixels_apart "$top/empty.png" "$top/recorded.png" 3)
+    [ "$apart" -gt 10000 ] || fail "the closed loop does not show on the tape ($apart pixels from empty)"
+    quit_app
+    stored_loop >"$top/loop.txt" || fail "the wrapper's settings file holds no loop after quitting"
+    peak=$(sed -n 's/^peak //p' "$top/loop.txt")
+    awk -v p="$peak" 'BEGIN { exit !(p > 0.1) }' || { cat "$top/loop.txt"; fail "the stored loop is silent (peak $peak)"; }
+    seconds=$(awk '/^frames/ { f = $2 } /^rate/ { r = $2 } END { printf "%.2f", f / r }' "$top/loop.txt")
+    note "a loop of $seconds s is stored"
+
+    # The next start plays the stored loop: CLEAR, and the looper's UNDO brings the same loop back.
+    start_app
+    # shellcheck disable=SC2086
+    click $loop_tab
+    rest
+    await_area "$top/empty.png" "$loop_tape" "$top/restored.png" more 10000 10 \
+        || fail "the stored loop is not on the tape after the start ($apart pixels from empty)"
+    # shellcheck disable=SC2086
+    click $clear_key
+    rest
+    await_area "$top/empty.png" "$loop_tape" "$top/cleared.png" less 30 10 \
+        || fail "after CLEAR the tape is still $apart pixels from empty"
+    note "cleared"
+    # shellcheck disable=SC2086
+    click $looper_undo
+    rest
+    await_area "$top/empty.png" "$loop_tape" "$top/undone.png" more 10000 10 \
+        || fail "the looper's UNDO after CLEAR left the tape empty ($apart pixels from empty)"
+    quit_app
+    stored_loop >"$top/loop-again.txt" || fail "no loop is stored after CLEAR and UNDO"
+    diff "$top/loop.txt" "$top/loop-again.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "the loop UNDO brought back is not the loop that was cleared"; }
+    echo "recorded a loop of $seconds s with the loop switch (peak $peak); on the next start CLEAR emptied the tape and UNDO brought back the same loop"
     ;;
 resize)
     start_app
