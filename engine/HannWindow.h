@@ -9,31 +9,33 @@ namespace vimo::zemb
 {
 struct HannWindow
 {
-    double cosine = 1.0;      // cos(2 pi age / length)
-    double sine = 0.0;        // sin(2 pi age / length)
-    double stepCosine = 1.0;  // cos(2 pi / length)
-    double stepSine = 0.0;    // sin(2 pi / length)
+    // Two lanes, so one rotation is two vector multiplies and an add (SSE2 on x86-64); the lanes
+    // compute exactly the scalar formulas below, since adding c x (-s) is subtracting c x s.
+    using Double2 = double __attribute__ ((vector_size (16)));
+
+    Double2 phasor { 1.0, 0.0 };       // (cos, sin)(2 pi age / length)
+    Double2 stepCosine { 1.0, 1.0 };   // cos(2 pi / length) in both lanes
+    Double2 stepSine { -0.0, 0.0 };    // (-sin, sin)(2 pi / length)
 
     // Age 0 of a window `length` samples long.
     void start (int length) noexcept
     {
         constexpr double twoPi = 6.283185307179586476925286766559;
         const double step = twoPi / (double) length;
-        cosine = 1.0;
-        sine = 0.0;
-        stepCosine = std::cos (step);
-        stepSine = std::sin (step);
+        const double c = std::cos (step), s = std::sin (step);
+        phasor = Double2 { 1.0, 0.0 };
+        stepCosine = Double2 { c, c };
+        stepSine = Double2 { -s, s };
     }
 
-    double value() const noexcept { return 0.5 - 0.5 * cosine; }
+    double value() const noexcept { return 0.5 - 0.5 * phasor[0]; }
 
-    // One sample on. Each rotation adds at most a few double roundings (~1e-16), so after the one-second
-    // grains at 192 kHz the window is still within 1e-10 of the formula, far inside float resolution.
+    // One sample on: cos' = cos c - sin s, sin' = sin c + cos s. Each rotation adds at most a few
+    // double roundings (~1e-16), so after the one-second grains at 192 kHz the window is still within
+    // 1e-10 of the formula, far inside float resolution.
     void advance() noexcept
     {
-        const double nextCosine = cosine * stepCosine - sine * stepSine;
-        sine = sine * stepCosine + cosine * stepSine;
-        cosine = nextCosine;
+        phasor = phasor * stepCosine + __builtin_shufflevector (phasor, phasor, 1, 0) * stepSine;
     }
 };
 } // namespace vimo::zemb

@@ -757,3 +757,118 @@ TEST (MemoryVimo, TheEnginePublishesTheWindowAndTheSoundingVoicesOfTheStoreItRea
     EXPECT_EQ (rig->vimo.grainAt (0).length, 16);
     EXPECT_EQ (rig->vimo.grainAt (0).position, 123.0);
 }
+
+//==============================================================================
+namespace
+{
+// One voice as the formula has it, in double precision: the read at the exact t = p - i of
+// neighbours scaled to full scale, the envelope from its cosine or its 3 ms edges, a double sum.
+struct ReferenceVoice
+{
+    double position, rate;
+    int length, age = 0;
+    double gainLeft, gainRight;
+    bool pulse;
+};
+
+double formulaCubic (double t, double ym1, double y0, double y1, double y2)
+{
+    return y0 + t * (0.5 * (y1 - ym1) + t * (ym1 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2 + t * (1.5 * (y0 - y1) + 0.5 * (y2 - ym1))));
+}
+
+void addVoice (const MemoryStore& store, const ReferenceVoice& v, double sampleRate, double& left, double& right)
+{
+    const int c = store.capacity;
+    const double p = v.position;
+    const int i = std::clamp ((int) (p >= 0.0 && p < (double) c ? p : 0.0), 0, c - 1);
+    const double t = p - (double) i;
+    const auto at = [c] (int k) { return ((k % c) + c) % c; };
+    const auto read = [&] (bool leftSide)
+    {
+        const auto y = [&] (int k) { return (leftSide ? store.readLeft (at (k)) : store.readRight (at (k))) / 16384.0; };
+        return formulaCubic (t, y (i - 1), y (i), y (i + 1), y (i + 2));
+    };
+    const double env = v.pulse ? std::min (std::min (v.length - v.age, v.age) / (0.003 * sampleRate), 1.0)
+                               : hann (v.age, v.length);
+    left += read (true) * env * v.gainLeft;
+    right += read (false) * env * v.gainRight;
+}
+} // namespace
+
+// The grain loop reads with float weights in four-lane vectors; against the formula in double
+// precision each sounding voice may be off by at most 2e-6 of full scale (the bound the loop states),
+// here with full-scale noise, reads across the ring's ends, every rate from backwards at 4x to
+// standing still, both envelopes and any pan. (Both this loop and the plain scalar read come to
+// about 3e-7 here, most of it from t being a float.)
+TEST (MemoryVimo, GrainVoicesStayWithinTheirBoundOfTheFormulaInDoublePrecision)
+{
+    constexpr double rate = 48000.0;
+    constexpr double perVoiceBound = 2.0e-6;
+    MemoryStore store (rate, 4096);
+    juce::Random random (321);
+
+    for (int i = 0; i < store.capacity; ++i)
+        store.writeFrame (i, (int16_t) (random.nextInt (65535) - 32767), (int16_t) (random.nextInt (65535) - 32767));
+
+    double worstPerVoice = 0.0;
+
+    for (int configuration = 0; configuration < 40; ++configuration)
+    {
+        MemoryVimo vimo;
+        vimo.prepare (rate, 32);
+        juce::Random vimoRandom (7749);
+
+        // PULSE at speed 0 starts nothing and sums without normalisation: after its 6 ms fade-in the
+        // output is the plain sum of the voices started here.
+        auto values = valuesFor (MemoryVimo::modePulse);
+        values[speedParam] = 0.0f;
+        render (vimo, store, 3000, 3000.0, 24000, 0.0, values, vimoRandom, 400);
+
+        std::vector<ReferenceVoice> voices;
+        const int count = 1 + random.nextInt (MemoryVimo::grainSlots);
+
+        for (int k = 0; k < count; ++k)
+        {
+            const double rates[] = { 1.0, -1.0, 0.0, 4.0, -4.0, 0.25 + 3.0 * random.nextDouble(), -3.0 * random.nextDouble() };
+            const double position = random.nextInt (8) == 0 ? store.capacity - 3.0 * random.nextDouble()
+                                                            : random.nextDouble() * store.capacity;
+            const int length = 16 + random.nextInt (3000);
+            const float pan = 2.0f * random.nextFloat() - 1.0f;
+            const bool pulse = random.nextBool();
+            vimo.startGrain (position, rates[random.nextInt (7)], length, pan, pulse);
+            const auto& g = vimo.grainAt (k);
+            voices.push_back ({ g.position, g.rate, g.length, 0, g.gainLeft, g.gainRight, g.pulse });
+        }
+
+        const auto out = render (vimo, store, 3000, 3000.0, 24000, 0.0, values, vimoRandom, 3100);
+
+        for (const auto& frame : out)
+        {
+            double left = 0.0, right = 0.0;
+            int sounding = 0;
+
+            for (auto& v : voices)
+            {
+                if (v.age >= v.length)
+                    continue;
+
+                addVoice (store, v, rate, left, right);
+                ++sounding;
+                v.position = wrapped (v.position + v.rate, store.capacity);
+                v.position = v.position < store.capacity ? v.position : 0.0;
+                ++v.age;
+            }
+
+            // The output is a float: its own rounding comes on top.
+            const double error = std::max (std::abs (frame.left - left) - std::abs (left) * 0x1p-24,
+                                           std::abs (frame.right - right) - std::abs (right) * 0x1p-24);
+            ASSERT_LE (error, std::max (sounding, 1) * perVoiceBound) << "configuration " << configuration;
+
+            if (sounding > 0)
+                worstPerVoice = std::max (worstPerVoice, error / sounding);
+        }
+    }
+
+    // The bound is not loose beyond reason: the loop's roundings do show, within a factor of 100.
+    EXPECT_GT (worstPerVoice, perVoiceBound / 100.0);
+}
