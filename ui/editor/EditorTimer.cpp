@@ -23,6 +23,8 @@ void VimoZembEditor::say (const juce::String& text)
 
 void VimoZembEditor::timerCallback()
 {
+    keepRestingValues();
+
     auto& readouts = proc.engine.readouts;
     const float in = readouts.inLevel.load (std::memory_order_relaxed);
     const float out = readouts.outLevel.load (std::memory_order_relaxed);

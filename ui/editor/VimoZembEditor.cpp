@@ -75,6 +75,11 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     for (auto* key : std::initializer_list<juce::Button*> { &prevKey, &nextKey, &presetKey, &saveKey })
         content.addAndMakeVisible (*key);
 
+    presetKey.onClick = [this] { showPresetMenu(); };
+    saveKey.onClick = [this] { savePreset(); };
+    midiIcon.onClick = [this] { showMidiLinks(); };
+    restingValues = proc.currentValues();
+
     undoIcon.onClick = [this] { proc.undoManager.undo(); };
     redoIcon.onClick = [this] { proc.undoManager.redo(); };
     for (auto* key : { &randomIcon, &undoIcon, &redoIcon, &historyIcon, &resetIcon, &padIcon, &midiIcon })

@@ -83,6 +83,16 @@ public:
     void togglePad();
     void showViewMenu();
 
+    // The header's preset field, SAVE and MIDI keys.
+    void showPresetMenu();
+    void savePreset();
+    void showMidiLinks();
+
+    // Every press anywhere in the window opens one unnamed undo step, and its release names it after
+    // what changed; a right-click or ctrl-click on a control opens its MIDI learn menu instead.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
     // The width of the title in the current skin's title face, whole units.
     static int titleWidth();
 
@@ -112,6 +122,10 @@ public:
     vimo::thanks::Page credits { "VIMO TAMBRELO" };
     vimo::zemb::ParamValues gestureStart {};
     int gestureCount = 0;
+    // The values while no button is held, refreshed by the timer: controls that act in their own
+    // mouseDown have already changed theirs when the editor hears of the press.
+    vimo::zemb::ParamValues restingValues {};
+    bool buttonHeld = false;
     juce::Random random;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
@@ -135,6 +149,8 @@ private:
     void paintMeters (juce::Graphics&);
     void paintPresetField (juce::Graphics&);
     void rollFromMidi();
+    void nameGesture();
+    void keepRestingValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembEditor)
 };
