@@ -50,6 +50,11 @@ void VimoZembProcessor::setValues (const ParamValues& values, const juce::String
 
     // Without this, two calls close together would merge under the later name.
     flushParameterState();
+
+    // A set that changed nothing is no step, and its name must not wait for the next change made
+    // elsewhere (a knob turned later would be listed as this preset or reset).
+    if (undoManager.getNumActionsInCurrentTransaction() == 0)
+        undoManager.beginNewTransaction();
 }
 
 void VimoZembProcessor::setParameterPlain (int index, float value)

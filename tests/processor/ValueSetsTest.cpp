@@ -37,6 +37,16 @@ TEST_F (ValueSets, SettingTheCurrentValuesRecordsNoStep)
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
+TEST_F (ValueSets, ASetThatChangedNothingDoesNotNameTheNextChange)
+{
+    processor.setValues (processor.currentValues(), "RESET NOTHING");
+    processor.setParameterPlain (focus, 2.5f);
+    pumpMessages (600);
+
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    EXPECT_NE (processor.undoManager.getUndoDescription(), "RESET NOTHING");
+}
+
 TEST_F (ValueSets, OneChangedValueIsOneNamedStepThatUndoes)
 {
     auto values = processor.currentValues();

@@ -20,10 +20,35 @@ juce::String valueText (const juce::RangedAudioParameter& p, float plain)
 }
 } // namespace
 
+namespace
+{
+const juce::UndoableAction* firstActionOfCurrentStep (const juce::UndoManager& undo)
+{
+    juce::Array<const juce::UndoableAction*> actions;
+    undo.getActionsInCurrentTransaction (actions);
+    return actions.isEmpty() ? nullptr : actions.getFirst();
+}
+} // namespace
+
 void VimoZembEditor::keepRestingValues()
 {
-    if (! buttonHeld)
-        restingValues = proc.currentValues();
+    if (buttonHeld || gestureOpen)
+        return;
+
+    restingValues = proc.currentValues();
+
+    // A step a menu named for itself is closed here, so the next press's first change opens a step
+    // of its own instead of joining that one. Unnamed changes between gestures (the pad's DRIVE, a
+    // controller) keep gathering in one step rather than one per tick.
+    auto& undo = proc.undoManager;
+    if (undo.getNumActionsInCurrentTransaction() == 0)
+        undo.beginNewTransaction();   // a name given to a step that never came does not wait for a change
+    else if (undo.getCurrentTransactionName().isNotEmpty())
+    {
+        juce::ignoreUnused (proc.apvts.copyState());
+        undo.beginNewTransaction();
+    }
+    restingStep = firstActionOfCurrentStep (undo);
 }
 
 void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
@@ -39,10 +64,25 @@ void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    auto& undo = proc.undoManager;
+    // A press within moments of the last release: that gesture is done now. If it has a step, a
+    // change this press's control made in its own mouseDown, before the editor heard of the press,
+    // has joined that step; without one, a fresh step now is this press's own.
+    if (gestureOpen && ownedAction != nullptr)
+        finishGesture (false);
+    gestureOpen = false;
+
     buttonHeld = true;
     gestureStart = restingValues;
     ++gestureCount;
-    proc.undoManager.beginNewTransaction();
+    ownedAction = nullptr;
+
+    // Controls that act in their own mouseDown (a bar slider jumping to the pointer, the pad's
+    // settings, the step editor) have already opened a fresh, unnamed step: that step is this press's.
+    const auto* current = firstActionOfCurrentStep (undo);
+    const bool pressOpenedStep = current != nullptr && current != restingStep && undo.getCurrentTransactionName().isEmpty();
+    if (! pressOpenedStep)
+        undo.beginNewTransaction();
 }
 
 namespace
@@ -67,19 +107,55 @@ void VimoZembEditor::mouseUp (const juce::MouseEvent&)
 {
     nameGesture();
     buttonHeld = false;
+    gestureOpen = true;
+    restingStep = firstActionOfCurrentStep (proc.undoManager);
 
     juce::Component::SafePointer<VimoZembEditor> safe (this);
-    nameLater (safe, gestureCount, [safe] { if (safe != nullptr) safe->nameGesture(); });
+    nameLater (safe, gestureCount, [safe] { if (safe != nullptr) safe->finishGesture (true); });
 }
 
-void VimoZembEditor::nameGesture()
+// A double-click acts after the release was named (a slider's return to its default, the loop
+// display's whole-loop reset): name it now, so the change does not wait for the parameter state's
+// next lazy copy.
+void VimoZembEditor::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // The parameter state copies values into its tree, and so into the undo step, lazily: now.
-    juce::ignoreUnused (proc.apvts.copyState());
+    nameGesture();
+}
+
+// The last naming of a gesture, then its step is closed: what comes later is not part of it. At
+// the next press, changes still waiting in the parameter state came after the release was named
+// and flushed, from the new press's own control: they are left for the new step.
+void VimoZembEditor::finishGesture (bool flushWaitingChanges)
+{
+    nameGesture (flushWaitingChanges);
+    gestureOpen = false;
+    if (! buttonHeld)
+        restingValues = proc.currentValues();
 
     auto& undo = proc.undoManager;
-    if (undo.getNumActionsInCurrentTransaction() <= 0 || undo.getCurrentTransactionName().isNotEmpty())
+    if (undo.getNumActionsInCurrentTransaction() > 0)
+        undo.beginNewTransaction();
+    restingStep = nullptr;
+}
+
+void VimoZembEditor::nameGesture (bool flushWaitingChanges)
+{
+    // The parameter state copies values into its tree, and so into the undo step, lazily: now.
+    if (flushWaitingChanges)
+        juce::ignoreUnused (proc.apvts.copyState());
+
+    auto& undo = proc.undoManager;
+    if (undo.getNumActionsInCurrentTransaction() <= 0)
         return;
+
+    // Only this gesture's own step is named: one it named already (late changes may have joined it),
+    // or a fresh unnamed one. A step a control or menu named itself keeps its name, and after an
+    // undo the current step is an older one.
+    const auto* first = firstActionOfCurrentStep (undo);
+    const bool ours = ownedAction != nullptr ? first == ownedAction : undo.getCurrentTransactionName().isEmpty();
+    if (! ours)
+        return;
+    ownedAction = first;
 
     const auto now = proc.currentValues();
     std::vector<int> changed;

@@ -92,6 +92,7 @@ public:
     // what changed; a right-click or ctrl-click on a control opens its MIDI learn menu instead.
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
 
     // The width of the title in the current skin's title face, whole units.
     static int titleWidth();
@@ -126,6 +127,13 @@ public:
     // mouseDown have already changed theirs when the editor hears of the press.
     vimo::zemb::ParamValues restingValues {};
     bool buttonHeld = false;
+    // Released, but changes that follow a release (a double-click, a menu the press opened, the
+    // parameter state's late copy) still join its step until the next press or a short delay.
+    bool gestureOpen = false;
+    // The first action of the step this gesture named, to tell it from any other step.
+    const juce::UndoableAction* ownedAction = nullptr;
+    // The step that was current while no button was held, to tell a step the press itself opened.
+    const juce::UndoableAction* restingStep = nullptr;
     juce::Random random;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
@@ -149,7 +157,8 @@ private:
     void paintMeters (juce::Graphics&);
     void paintPresetField (juce::Graphics&);
     void rollFromMidi();
-    void nameGesture();
+    void nameGesture (bool flushWaitingChanges = true);
+    void finishGesture (bool flushWaitingChanges);
     void keepRestingValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembEditor)

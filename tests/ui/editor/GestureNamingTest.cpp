@@ -116,7 +116,10 @@ TEST_F (GestureNaming, EveryKindOfControlGivesOneNamedStep)
     {
         auto& chip = e.playPage.modeChip;
         WindowMouse (chip).click (centreOf (chip));
-        vimo::test::pumpMessages (400);   // the pick comes later than the late naming
+        // The pick comes after the release, while the press's step is still open to it. (A bare test
+        // display may close the menu by itself at once, so the wait for a menu held open longer
+        // than that cannot be shown here.)
+        vimo::test::pumpMessages (100);
         chip.handleMenuResult ((chip.getChoice() + 1) % (int) chip.param->getNumSteps() + 1);
         closeMenus();
     });
@@ -244,4 +247,99 @@ TEST_F (GestureNaming, ARightClickLearnsTheControlUnderItAndTheNextControllerLin
     EXPECT_EQ (e.status, "MIDI  |  " + processor.describeMidiTarget (knob.index) + "  <  CC 21, CHANNEL 2");
     EXPECT_EQ (processor.undoManager.getUndoDescriptions(), steps);
     processor.releaseResources();
+}
+
+// Hands are quick: the next press often lands before the last one's late naming. Controls that act
+// in their own mouseDown (a bar slider jumping to the pointer, the step editor) change things before
+// the editor hears of the press; each press must still be one step of its own, or none.
+TEST_F (GestureNaming, APressRightAfterAnEmptyOneIsOneStepOfItsOwn)
+{
+    auto& e = openOnDesktop();
+    const juce::Point<float> ground { 650.0f, 58.0f };
+
+    struct Case
+    {
+        const char* what;
+        int page;
+        std::function<void()> gesture;
+    };
+    const Case cases[] = {
+        { "knob", 2, [&e]
+          {
+              auto& knob = *e.fxPage.filter.knobs.front();
+              WindowMouse (knob.slider).dragBetween (centreOf (knob.slider), centreOf (knob.slider) - juce::Point<float> (0.0f, 40.0f));
+          } },
+        { "steps", 3, [&e]
+          {
+              auto& steps = e.dipsPage.stepEditor;
+              const auto b = steps.getLocalBounds().toFloat();
+              WindowMouse (steps).dragBetween ({ b.getX() + 4, b.getY() + 6 }, { b.getRight() - 4, b.getBottom() - 6 });
+          } },
+        { "DIP depth back to zero with a double-click", 3, [&e]
+          {
+              auto& depth = e.dipsPage.dipStrips[2]->depthSlider;
+              WindowMouse (depth).doubleClick (centreOf (depth));
+          } },
+        { "whole loop with a double-click", 1, [&e]
+          {
+              auto& display = e.loopPage.display;
+              WindowMouse (display).doubleClick ({ display.getWidth() * 0.5f, display.getHeight() * 0.5f });
+          } },
+    };
+
+    // Away from the values the gestures lead to, so each has something to change.
+    constexpr int loopStart = 170, loopEnd = 171;
+    processor.setParameterPlain (loopStart, 0.25f);
+    processor.setParameterPlain (loopEnd, 0.75f);
+    auto& dip = *e.dipsPage.dipStrips[2];
+    processor.setParameterPlain ((int) dip.getProperties()["midiTarget"], 1.0f);   // a DIP that is off holds its depth
+    dip.depthSlider.setValue (0.5);
+    settle();
+
+    for (const auto& c : cases)
+    {
+        e.showPage (c.page);
+        settle();
+        const auto before = processor.currentValues();
+        const int steps = processor.undoManager.getUndoDescriptions().size();
+
+        WindowMouse (e.content).click (ground);   // changes nothing, and is not yet named when ...
+        c.gesture();                              // ... this press lands
+        settle();
+
+        const auto after = processor.currentValues();
+        const int added = processor.undoManager.getUndoDescriptions().size() - steps;
+        ASSERT_NE (after, before) << c.what << ": changed nothing";
+        ASSERT_EQ (added, 1) << c.what << ": " << processor.undoManager.getUndoDescriptions().joinIntoString (" | ");
+        EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), expectedLabel (before, after)) << c.what;
+        processor.undoManager.undo();
+        EXPECT_EQ (processor.currentValues(), before) << c.what << ": undo";
+        processor.undoManager.redo();
+        settle();
+    }
+}
+
+// The pad's settings are no parameters: its DRIVE size slider writes the pad's own state the moment
+// it is pressed, through the same undo history.
+TEST_F (GestureNaming, ThePadsSizeSliderPressedRightAfterAnEmptyPressIsOneStep)
+{
+    auto& e = openOnDesktop();
+    e.togglePad();
+    settle();
+    ASSERT_NE (e.padPanel, nullptr);
+    auto& size = e.padPanel->sizeSlider;
+    ASSERT_TRUE (size.isShowing());
+
+    const auto sizeBefore = processor.padEngine->driveSize();
+    const int steps = processor.undoManager.getUndoDescriptions().size();
+    WindowMouse (e.content).click ({ 650.0f, 58.0f });
+    WindowMouse (size).dragBetween ({ size.getWidth() * 0.9f, size.getHeight() * 0.5f },
+                                    { size.getWidth() * 0.8f, size.getHeight() * 0.5f });
+    settle();
+
+    ASSERT_NE (processor.padEngine->driveSize(), sizeBefore);
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), steps + 1)
+        << processor.undoManager.getUndoDescriptions().joinIntoString (" | ");
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (processor.padEngine->driveSize(), sizeBefore);
 }

@@ -114,6 +114,9 @@ std::vector<int> menuIds (const std::vector<vimo::test::MenuEntry>& entries)
     return ids;
 }
 
+// A place for a debugger to stop just before the event VIMO_MONKEY_BREAK names, to trace one failure.
+__attribute__ ((noinline)) void monkeyBreakHere() { asm volatile (""); }
+
 class Monkey
 {
 public:
@@ -339,6 +342,8 @@ private:
     void oneEvent()
     {
         ++eventIndex;
+        if (const char* b = std::getenv ("VIMO_MONKEY_BREAK"); b != nullptr && eventIndex == std::atoi (b))
+            monkeyBreakHere();
         const int before = stepsHeld();
         // The pad's DRIVE moves its axes by itself on the message thread, into steps of its own:
         // while it runs, steps are not counted against the presses.
