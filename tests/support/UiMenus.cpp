@@ -1,5 +1,7 @@
-// Walking a popup menu's items.
+// Walking a popup menu's items, built or showing.
 #include "UiMenus.h"
+
+#include "UiMessages.h"
 
 namespace vimo::test
 {
@@ -42,5 +44,17 @@ juce::StringArray menuTexts (const std::vector<MenuEntry>& entries)
         if (! entry.separator)
             texts.add (entry.text);
     return texts;
+}
+
+bool pickFromShowingMenu (int downs)
+{
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    if (menu == nullptr)
+        return false;
+    for (int i = 0; i < downs; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (100);
+    return true;
 }
 } // namespace vimo::test

@@ -1,5 +1,5 @@
 // A built juce::PopupMenu as plain data, so tests read its texts, ids, ticks and submenus without
-// showing it.
+// showing it; and a pick from a menu that is showing, made with the menu's own keys.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,4 +24,9 @@ const MenuEntry* findEntry (const std::vector<MenuEntry>& entries, const juce::S
 
 // The texts of the entries at this level, separators left out.
 juce::StringArray menuTexts (const std::vector<MenuEntry>& entries);
+
+// Walks the menu showing on top with its own keys, `downs` presses of the down key and then return,
+// as a musician's keyboard would; the menu's result reaches its handler before this returns.
+// False when no menu is showing.
+bool pickFromShowingMenu (int downs);
 } // namespace vimo::test

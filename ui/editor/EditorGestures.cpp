@@ -88,15 +88,20 @@ void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
 namespace
 {
 // Names the gesture once more after the delay, or, while a menu or dialog is open (a chip's choices
-// opened by the press), once it has closed: its pick belongs to the press that opened it.
-void nameLater (juce::Component::SafePointer<VimoZembEditor> safe, int gesture, std::function<void()> name)
+// opened by the press), once it has closed: its pick belongs to the press that opened it. A menu's
+// answer reaches its handler in a message of its own after the menu has closed, so after a menu
+// the naming waits one delay more.
+void nameLater (juce::Component::SafePointer<VimoZembEditor> safe, int gesture, std::function<void()> name,
+                bool menuWasOpen = false)
 {
-    juce::Timer::callAfterDelay (lateNamingMs, [safe, gesture, name]
+    juce::Timer::callAfterDelay (lateNamingMs, [safe, gesture, name, menuWasOpen]
     {
         if (safe == nullptr || safe->gestureCount != gesture)
             return;
         if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-            nameLater (safe, gesture, name);
+            nameLater (safe, gesture, name, true);
+        else if (menuWasOpen)
+            nameLater (safe, gesture, name, false);
         else
             name();
     });

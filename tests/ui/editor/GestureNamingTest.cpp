@@ -4,6 +4,7 @@
 
 #include "content/FactoryPresets.h"
 #include "tests/support/UiDesktop.h"
+#include "tests/support/UiMenus.h"
 #include "tests/support/UiMouse.h"
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/MidiLearnMenu.h"
@@ -115,13 +116,13 @@ TEST_F (GestureNaming, EveryKindOfControlGivesOneNamedStep)
     expectOneStep ("chip", [&e]
     {
         auto& chip = e.playPage.modeChip;
+        const int next = (chip.getChoice() + 1) % (int) chip.param->getNumSteps();
         WindowMouse (chip).click (centreOf (chip));
-        // The pick comes after the release, while the press's step is still open to it. (A bare test
-        // display may close the menu by itself at once, so the wait for a menu held open longer
-        // than that cannot be shown here.)
-        vimo::test::pumpMessages (100);
-        chip.handleMenuResult ((chip.getChoice() + 1) % (int) chip.param->getNumSteps() + 1);
-        closeMenus();
+        // The musician reads the choices for a while, past the release's late naming; the pick made
+        // then still belongs to the press.
+        vimo::test::pumpMessages (600);
+        ASSERT_TRUE (vimo::test::pickFromShowingMenu (next + 1)) << "the chip's menu closed by itself";
+        EXPECT_EQ (chip.getChoice(), next);
     });
 
     // The mirage scene moves its parameters in one drag.

@@ -6,6 +6,7 @@
 #include "engine/ParamIndex.h"
 #include "engine/ZembParams.h"
 #include "tests/support/UiDesktop.h"
+#include "tests/support/UiMenus.h"
 #include "tests/support/UiMouse.h"
 #include "ui/editor/MidiLearnMenu.h"
 #include "ui/look/Dip.h"
@@ -30,19 +31,6 @@ struct MidiLearnTargets : vimo::test::EditorRig
         processor.prepareToPlay (48000.0, 256);
     }
     ~MidiLearnTargets() override { processor.releaseResources(); }
-
-    // The open menu, walked with its own keys: `downs` presses of the down key, then return.
-    static bool pickFromOpenMenu (int downs)
-    {
-        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        if (menu == nullptr)
-            return false;
-        for (int i = 0; i < downs; ++i)
-            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        vimo::test::pumpMessages (100);
-        return true;
-    }
 
     void moveController (int channel, int cc)
     {
@@ -112,7 +100,7 @@ TEST_F (MidiLearnTargets, EveryKindOfTargetLearnsFromItsRightClickAndLinksTheNex
         const auto steps = processor.undoManager.getUndoDescriptions();
         const auto values = processor.currentValues();
         WindowMouse (component).click (*at, juce::ModifierKeys::rightButtonModifier);
-        ASSERT_TRUE (pickFromOpenMenu (c.downs)) << "the right-click opened no menu";
+        ASSERT_TRUE (vimo::test::pickFromShowingMenu (c.downs)) << "the right-click opened no menu";
 
         EXPECT_EQ (processor.midiMap->learnTarget.load(), c.target);
         EXPECT_EQ (e.status, "MIDI LEARN  |  " + processor.describeMidiTarget (c.target)
