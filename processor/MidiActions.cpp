@@ -43,11 +43,13 @@ void VimoZembProcessor::runMidi()
     {
         const int slot = learned - 1;
         const int target = map.links[(size_t) slot].load() - 1;
-        map.saveDefault();
+        // A link that could not be saved works now but is gone at the next start: say so.
+        const bool saved = map.saveDefault();
         action = map.pendingAction.exchange (-1);
         program = map.pendingProgram.exchange (-1);
         postMessage ("MIDI  |  " + describeMidiTarget (target) + "  <  CC " + juce::String (slot % 128)
-                     + ", CHANNEL " + juce::String (slot / 128 + 1));
+                     + ", CHANNEL " + juce::String (slot / 128 + 1)
+                     + (saved ? "" : "  |  MIDI MAP NOT SAVED: THE LINK IS GONE AT THE NEXT START"));
     }
     else
     {

@@ -70,6 +70,21 @@ TEST_F (MidiActions, ACompletedLearnIsSavedAndAnnounced)
     processor.midiMap->forgetAll();
 }
 
+TEST_F (MidiActions, ALearnThatCannotBeSavedSaysTheLinkIsGoneAtTheNextStart)
+{
+    // A folder that cannot be removed stands where the map file goes.
+    const auto file = processor.midiMap->defaultFile();
+    file.deleteFile();
+    ASSERT_TRUE (file.getChildFile ("keep").create().wasOk());
+
+    processor.midiMap->learn (173);
+    processor.midiMap->handleController (2, 7, 40);
+    processor.runMidi();
+    EXPECT_EQ (processor.message, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2  |  MIDI MAP NOT SAVED: THE LINK IS GONE AT THE NEXT START");
+    EXPECT_EQ (processor.midiMap->links[128 + 7].load(), 174) << "the link works for now";
+    file.deleteRecursively();
+}
+
 TEST_F (MidiActions, LoopActionsSetTheirRequestBitsWithoutAStatusText)
 {
     const int seen = processor.messageCount;
