@@ -4,6 +4,8 @@
 //
 //   app_state stored <settings file>    the preset name, then "index value" per parameter (exit 2: no state)
 //   app_state preset <name>             the same for the factory preset of that name (exit 2: none)
+//   app_state file <preset file>        the same for a user preset file: the name written in it, then its
+//                                       values (exit 2: not a preset file whose name is its file's)
 //   app_state loop <settings file>      the stored loop: its length, rate and looper details, its peak
 //                                       and a checksum of its samples (exit 2: no loop)
 //   app_state heavy <settings file>     writes the wrapper's settings for bench/audio_timing.sh: a heavy
@@ -18,6 +20,7 @@
 #include "processor/LoopCodec.h"
 #include "processor/StateBlock.h"
 #include "processor/VimoZembProcessor.h"
+#include "ui/editor/UserPresets.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,12 +30,16 @@
 
 namespace
 {
-void print (VimoZembProcessor& processor)
+void print (const juce::String& name, const vimo::zemb::ParamValues& values)
 {
-    std::printf ("%s\n", processor.presetName.toRawUTF8());
-    const auto values = processor.currentValues();
+    std::printf ("%s\n", name.toRawUTF8());
     for (int i = 0; i < vimo::zemb::numParams; ++i)
         std::printf ("%d %.5g\n", i, (double) values[(size_t) i]);
+}
+
+void print (VimoZembProcessor& processor)
+{
+    print (processor.presetName, processor.currentValues());
 }
 
 juce::PropertiesFile::Options wrapperOptions()
@@ -75,6 +82,25 @@ int preset (const juce::String& name)
     }
     return 2;
 }
+
+// A preset file as the app writes it: an XML document whose root is the processor's state and
+// carries the file's name; its values as the app reads them back.
+int presetFile (const juce::File& file)
+{
+    VimoZembProcessor processor;
+    const auto xml = juce::parseXML (file);
+    const auto name = file.getFileNameWithoutExtension();
+    if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType().toString())
+        || xml->getStringAttribute ("presetName") != name)
+        return 2;
+
+    const auto values = vimo::zemb::ui::userpresets::read (file, processor.apvts.state.getType());
+    if (! values)
+        return 2;
+    print (name, *values);
+    return 0;
+}
+
 // The wrapper's own settings: a JACK device between the named clients, the input heard (the wrapper
 // mutes it by default), and the state block when one is given.
 bool writeJackSettings (const juce::File& settingsFile, const juce::String& output, const juce::String& input,
@@ -180,13 +206,16 @@ int main (int argc, char** argv)
         return stored (juce::File (args[1]));
     if (args.size() == 2 && args[0] == "preset")
         return preset (args[1]);
+    if (args.size() == 2 && args[0] == "file")
+        return presetFile (juce::File (args[1]));
     if (args.size() == 2 && args[0] == "loop")
         return loop (juce::File (args[1]));
     if (args.size() == 2 && args[0] == "heavy")
         return heavy (juce::File (args[1]));
     if (args.size() == 3 && args[0] == "jack")
         return jack (juce::File (args[1]), juce::File (args[2]));
-    std::fprintf (stderr, "usage: app_state stored <settings file> | preset <name> | loop <settings file> | heavy <settings file>\n"
+    std::fprintf (stderr, "usage: app_state stored <settings file> | preset <name> | file <preset file> | loop <settings file>\n"
+                          "       app_state heavy <settings file>\n"
                           "       app_state jack <settings file> <signal.f32>\n");
     return 1;
 }

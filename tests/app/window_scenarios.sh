@@ -11,6 +11,10 @@
 #   reset     RESET EVERYTHING from the RESET panel, then Ctrl+Z: the stored sound is the preset's
 #   history   the next factory preset, a knob moved, then the preset's row clicked in the HISTORY
 #             panel: the stored sound is the preset's
+#   user-preset  the next factory preset and a knob moved, saved under a new name through the save
+#             dialog; on the next start INIT from the preset menu, then the saved preset from its USER
+#             submenu: the stored sound and name are the file's. Damaged preset files in the folder,
+#             picked from the same submenu, change nothing
 #   random    a roll from the RANDOM dock changes the stored sound; on the next start another roll
 #             and ORIGINAL: the stored sound is the one the app started on
 #   loop      (with jack_probe and jackd) on a JACK server of its own, fed a signal: a loop recorded
@@ -36,6 +40,7 @@ top=$(mktemp -d)
 home="$top/home"
 wrapper_settings="$home/.config/VIMO TAMBRELO.settings"
 editor_settings="$home/.config/Pellmark Kaltrow/VIMO TAMBRELO.settings"
+presets="$home/Music/Pellmark Kaltrow/VIMO TAMBRELO/Presets"
 mkdir -p "$home"
 
 app_pid= closer_pid= xvfb_pid= wid= run=0
@@ -165,6 +170,7 @@ setting() {
 stored_sound() { HOME="$top/tool" "$state_tool" stored "$wrapper_settings"; }
 preset_sound() { HOME="$top/tool" "$state_tool" preset "$1"; }
 stored_loop() { HOME="$top/tool" "$state_tool" loop "$wrapper_settings"; }
+file_sound() { HOME="$top/tool" "$state_tool" file "$1"; }
 mkdir -p "$top/tool"
 
 # After quitting: the stored sound is the factory preset it names.
@@ -204,9 +210,58 @@ await_area() {
     done
 }
 
+# SAVE, and in the dialog the app shows the name $1 typed and confirmed; the dialog's picture goes to
+# save-dialog.png. Without zenity or kdialog installed that is JUCE's own dialog, which gives none of
+# its fields the keyboard focus: its file name box, 63 pixels above its bottom edge, is clicked first.
+# A dialog of another process (zenity's, kdialog's) has its name field focused when it opens.
+save_as() {
+    local dialog=
+    # shellcheck disable=SC2086
+    click $save_key
+    for _ in $(seq 50); do
+        dialog=$(xdotool search --onlyvisible --name '^Save preset$' 2>/dev/null | head -n 1)
+        [ -n "$dialog" ] && break
+        sleep 0.1
+    done
+    [ -n "$dialog" ] || fail "SAVE opened no dialog within 5 seconds"
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$top/save-dialog.png"
+    if [ "$(xdotool getwindowpid "$dialog" 2>/dev/null)" = "$app_pid" ]; then
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) sleep 0.15 click 1
+        sleep 0.3
+    fi
+    keys ctrl+a
+    xdotool type --delay 50 "$1"
+    keys Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Save preset$' >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the save dialog is still open 5 seconds after Return"
+}
+
+# The preset menu opened from the preset field and walked with the keys $@.
+preset_menu() {
+    # shellcheck disable=SC2086
+    click $preset_key
+    keys "$@"
+}
+
+# Picks the file $1 from the USER submenu: the menu's last item, its entries the preset files in the
+# order the folder lists them (find, like the app, does not sort them).
+pick_user_preset() {
+    local index
+    index=$(find "$presets" -maxdepth 1 -type f \( -name '*.tambrelo' -o -name '*.vimozemb' \) -printf '%f\n' \
+        | grep -n -x -F "$(basename "$1")" | cut -d: -f1)
+    [ -n "$index" ] || fail "$(basename "$1") is not in the presets folder"
+    # shellcheck disable=SC2046
+    preset_menu Up Right $(yes Down | head -n $((index - 1))) Return
+}
+
 # The design's places used below.
 skin_key="749 29"; next_key="477 29"; reset_key="674 29"; history_key="650 29"; random_key="578 29"
-pad_key="698 29"
+pad_key="698 29"; preset_key="398 29"; save_key="531 29"
 tab_x=(794 846 898 950); tab_y=30
 everything_pick="248 553"; reset_button="415 591"
 mix_knob="723 538"; pad_drag="480 430"
@@ -334,6 +389,56 @@ history)
     quit_app
     expect_preset_stored
     echo "loaded \"$name\" with the next-preset key; moved the MIX knob; its row in HISTORY: the stored sound is the preset's"
+    ;;
+user-preset)
+    # A sound of its own: the next factory preset with its MIX knob moved, saved under a new name.
+    name="Kite Line 7"
+    saved="$presets/$name.tambrelo"
+    mkdir -p "$presets"
+    head -c 3000 /dev/urandom >"$presets/Static.tambrelo"
+    start_app
+    # shellcheck disable=SC2086
+    click $next_key
+    # shellcheck disable=SC2086
+    drag_knob $mix_knob
+    rest
+    save_as "$name"
+    [ -f "$saved" ] || fail "no \"$name.tambrelo\" in the presets folder after saving: $(find "$presets" -printf '%f ')"
+    quit_app
+    file_sound "$saved" >"$top/file.txt" || fail "\"$name.tambrelo\" is not a preset file named \"$name\""
+    stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after saving"
+    diff "$top/stored.txt" "$top/file.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "the saved file does not hold the sound it was saved from"; }
+    preset_sound INIT >"$top/init.txt" || fail "no INIT preset"
+    ! diff -q <(tail -n +2 "$top/init.txt") <(tail -n +2 "$top/file.txt") >/dev/null || fail "the saved sound is INIT's: the round trip would prove nothing"
+    # A preset file cut off half way, beside the good one.
+    head -c "$(($(stat -c %s "$saved") / 2))" "$saved" >"$presets/Half.tambrelo"
+
+    # The next start: INIT, the damaged files, then the saved preset from the USER submenu.
+    start_app
+    rest
+    shot_area "640 64 336 552" "$top/saved.png"
+    preset_menu Down Return
+    rest
+    shot_area "640 64 336 552" "$top/init.png"
+    [ "$(pixels_apart "$top/saved.png" "$top/init.png" 3)" -gt 50 ] || fail "INIT from the preset menu changed nothing on the knobs"
+    for damaged in Static Half; do
+        pick_user_preset "$presets/$damaged.tambrelo"
+        rest
+        alive "$app_pid" || fail "the app exited when the damaged $damaged.tambrelo was picked"
+        shot_area "640 64 336 552" "$top/damaged.png"
+        apart=$(pixels_apart "$top/init.png" "$top/damaged.png" 3)
+        [ "$apart" -lt 30 ] || fail "picking the damaged $damaged.tambrelo moved the knobs ($apart pixels from INIT)"
+    done
+    pick_user_preset "$saved"
+    rest
+    shot_area "640 64 336 552" "$top/loaded.png"
+    apart=$(pixels_apart "$top/saved.png" "$top/loaded.png" 3)
+    [ "$apart" -lt 30 ] || fail "the saved preset from the USER submenu left the knobs $apart pixels from the saved sound"
+    quit_app
+    stored_sound >"$top/stored-again.txt" || fail "the wrapper's settings file holds no sound after loading the saved preset"
+    diff "$top/file.txt" "$top/stored-again.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after INIT and the USER submenu the stored sound is not the saved file's"; }
+    changed=$(diff <(tail -n +2 "$top/init.txt") <(tail -n +2 "$top/file.txt") | grep -c '^>')
+    echo "saved \"$name\" through the save dialog; on the next start INIT, two damaged files picked to no effect, and the saved preset from the USER submenu: the stored name and all values are the file's ($changed values apart from INIT)"
     ;;
 random)
     # A roll of the sound: the sound the app stores on quitting is no longer the preset's.
