@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vimo
 {
@@ -22,9 +23,9 @@ constexpr float inputLimit = 1.0e6f;
 
 float sanitise (float x)
 {
-    if (! std::isfinite (x))
-        return 0.0f;
-    return std::clamp (x, -inputLimit, inputLimit);
+    if (std::abs (x) <= inputLimit)
+        return x;
+    return std::isfinite (x) ? std::copysign (inputLimit, x) : 0.0f;
 }
 
 // 0..1, with NaN as 0
@@ -36,10 +37,11 @@ float readLine (const float* line, int n, double p)
 {
     while (p < 0.0)
         p += n;
-    // p is not negative here, so truncation is the floor
+    // p is not negative here, so truncation is the floor. The callers' positions lie within one
+    // line length of the write index, so the modulo is almost never needed: skip its divide.
     const auto whole = static_cast<long long> (p);
-    const auto i = static_cast<int> (whole % n);
-    const auto j = (i + 1) % n;
+    const auto i = whole < n ? static_cast<int> (whole) : static_cast<int> (whole % n);
+    const auto j = i + 1 < n ? i + 1 : 0;
     const auto frac = static_cast<float> (p - static_cast<double> (whole));
     return line[i] + frac * (line[j] - line[i]);
 }
@@ -71,6 +73,18 @@ const float log300 = std::log (300.0f);
 const float log400 = std::log (400.0f);
 
 double wrapUnit (double x) { return x - std::floor (x); }
+
+// The two channels side by side in one register (GCC and Clang vectors: SSE2 on x86-64, NEON on ARM)
+using Float2 = float __attribute__ ((vector_size (8)));
+
+Float2 loadPair (const float* p)
+{
+    Float2 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+void storePair (float* p, Float2 v) { std::memcpy (p, &v, sizeof v); }
 
 // Rounds halves away from zero.
 int roundHalfAway (double x) { return static_cast<int> (std::round (x)); }
@@ -116,6 +130,8 @@ void InsertFx::prepare (double newSampleRate)
     toneCoefficient = static_cast<float> (1.0 - std::exp (-twoPi * 1200.0 / sampleRate));
     cutoffFollow = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * sampleRate)));
     logCutoffCeiling = static_cast<float> (std::log (0.45 * sampleRate));
+    phaserSweep.prepare (sampleRate);
+    lfoStepKind = off;
 
     if (echoOwner != nullptr)
         sizeEcho (*echoOwner);
@@ -290,10 +306,36 @@ void InsertFx::applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR
     wetR *= gain;
 }
 
-void InsertFx::advancePhase (double lfoRate)
+double InsertFx::lfoStep (int kind, float a)
 {
-    if (lfoRate > 0.0)
-        phase = wrapUnit (phase + lfoRate / sampleRate);
+    // Worked out again only when the kind or A moves: a settled knob costs no exp or divide.
+    if (kind != lfoStepKind || a != lfoStepKnob)
+    {
+        float lfoRate = 0.0f;
+        if (kind == chorus)
+            lfoRate = 0.05f * powerOf (log100, a);    // 0.05..5 Hz
+        else if (kind == phaser)
+            lfoRate = 0.03f * powerOf (log100, a);    // 0.03..3 Hz
+        else if (kind == flanger)
+            lfoRate = 0.02f * powerOf (log50, a);     // 0.02..1 Hz
+
+        lfoStepKind = kind;
+        lfoStepKnob = a;
+        lfoStepValue = lfoRate / sampleRate;
+    }
+
+    return lfoStepValue;
+}
+
+void InsertFx::advancePhase (double step)
+{
+    // Below two cycles keeping the fraction is one subtraction, exact as floor's.
+    if (step > 0.0)
+    {
+        phase += step;
+        if (phase >= 1.0)
+            phase = phase < 2.0 ? phase - 1.0 : wrapUnit (phase);
+    }
 }
 
 //==============================================================================
@@ -353,7 +395,6 @@ void InsertFx::processLofi (float& l, float& r, float a, float b)
 
 void InsertFx::processChorus (float& l, float& r, float a, float b)
 {
-    const auto lfoRate = 0.05f * powerOf (log100, a);    // 0.05..5 Hz
     const auto depthMs = 0.3f + 7.0f * b;
     const auto n = static_cast<int> (lineL.size());
     const auto angle = static_cast<float> (twoPi * phase);
@@ -368,47 +409,40 @@ void InsertFx::processChorus (float& l, float& r, float a, float b)
     l = readLine (lineL.data(), n, writeIndex - delayL);
     r = readLine (lineR.data(), n, writeIndex - delayR);
 
-    advancePhase (lfoRate);
+    advancePhase (lfoStep (chorus, a));
 }
 
 void InsertFx::processPhaser (float& l, float& r, float a, float b)
 {
-    const auto lfoRate = 0.03f * powerOf (log100, a);
-    const auto angle = static_cast<float> (twoPi * phase);
-    const float sweep[2] = { std::sin (angle), std::sin (angle + 0.7f) };
+    // The right channel's sweep runs 0.7 rad ahead of the left's.
+    static constexpr double rightLead = 0.7 / twoPi;
+    auto rightPhase = phase + rightLead;
+    if (rightPhase >= 1.0)
+        rightPhase -= 1.0;
+    const Float2 coefficient = { phaserSweep.coefficientAt (phase), phaserSweep.coefficientAt (rightPhase) };
     const auto feedback = 0.94f * b;
-    const auto highest = static_cast<float> (0.45 * sampleRate);
-    const auto piOverRate = static_cast<float> (pi / sampleRate);
-    float* io[2] = { &l, &r };
+    const Float2 input = { l, r };
 
-    for (int c = 0; c < 2; ++c)
+    // Both channels at once, lane by lane the same float operations as one channel at a time
+    auto z = input + feedback * loadPair (phaserLast);
+    for (int stage = 0; stage < 6; ++stage)
     {
-        // 200..4000 Hz notch sweep
-        const auto f = std::min (200.0f * powerOf (log20, 0.5f + 0.5f * sweep[c]), highest);
-        const auto t = std::tan (piOverRate * f);
-        const auto coefficient = (t - 1.0f) / (t + 1.0f);
-
-        const auto input = *io[c];
-        auto z = input + feedback * phaserLast[c];
-        auto* state = allpassState + c * 6;
-
-        for (int stage = 0; stage < 6; ++stage)
-        {
-            const auto y = coefficient * z + state[stage];
-            state[stage] = z - coefficient * y;
-            z = y;
-        }
-
-        phaserLast[c] = z;
-        *io[c] = 0.7f * (input + z);
+        auto* state = allpassState + 2 * stage;
+        const auto y = coefficient * z + loadPair (state);
+        storePair (state, z - coefficient * y);
+        z = y;
     }
+    storePair (phaserLast, z);
 
-    advancePhase (lfoRate);
+    const auto out = 0.7f * (input + z);
+    l = out[0];
+    r = out[1];
+
+    advancePhase (lfoStep (phaser, a));
 }
 
 void InsertFx::processFlanger (float& l, float& r, float a, float b)
 {
-    const auto lfoRate = 0.02f * powerOf (log50, a);
     const auto feedback = 0.97f * b;
     const auto n = static_cast<int> (lineL.size());
     const auto angle = static_cast<float> (twoPi * phase);
@@ -426,7 +460,7 @@ void InsertFx::processFlanger (float& l, float& r, float a, float b)
     l = 0.7f * (flangeLast[0] + l);
     r = 0.7f * (flangeLast[1] + r);
 
-    advancePhase (lfoRate);
+    advancePhase (lfoStep (flanger, a));
 }
 
 void InsertFx::processRing (float& l, float& r, float a, float b)

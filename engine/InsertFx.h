@@ -5,6 +5,8 @@
 // on the message thread by ensureTimeEffects() and handed over through atomic pointers.
 #pragma once
 
+#include "engine/PhaserSweep.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -64,23 +66,26 @@ public:
     void process (float& left, float& right, int kind, float a, float b, float mix, double samplesPerBeat);
 
 private:
-    void processDrive (float& l, float& r, float a, float b);
-    void processFold (float& l, float& r, float a, float b);
-    void processLofi (float& l, float& r, float a, float b);
-    void processChorus (float& l, float& r, float a, float b);
-    void processPhaser (float& l, float& r, float a, float b);
-    void processFlanger (float& l, float& r, float a, float b);
-    void processRing (float& l, float& r, float a, float b);
-    void processStutter (float& l, float& r, float a, float b, double samplesPerBeat);
-    void processResonator (float& l, float& r, float a, float b);
-    void processTapeStop (float& l, float& r, float a, float b);
-    void processFreqShift (float& l, float& r, float a, float b);
-    bool processEcho (float& l, float& r, float a, float b, double samplesPerBeat);
+    // The kinds and their helpers run inside process(), once per sample, and are inlined there: a
+    // sample pays no calls and the pair stays in registers. Defined and used in InsertFx.cpp only.
+    [[gnu::always_inline]] inline void processDrive (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processFold (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processLofi (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processChorus (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processPhaser (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processFlanger (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processRing (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processStutter (float& l, float& r, float a, float b, double samplesPerBeat);
+    [[gnu::always_inline]] inline void processResonator (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processTapeStop (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline void processFreqShift (float& l, float& r, float a, float b);
+    [[gnu::always_inline]] inline bool processEcho (float& l, float& r, float a, float b, double samplesPerBeat);
     bool processSpace (float& l, float& r, float a, float b);
-    void processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass);
+    [[gnu::always_inline]] inline void processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass);
 
-    void advancePhase (double lfoRate);
-    void applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR);
+    [[gnu::always_inline]] inline double lfoStep (int kind, float a);
+    [[gnu::always_inline]] inline void advancePhase (double step);
+    [[gnu::always_inline]] inline void applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR);
     void sizeEcho (TapeEcho& target) const;
 
     // SPACE kind's pre-delay; nothing changes it.
@@ -96,6 +101,11 @@ private:
     double phase = 0.0;
     double ringPhase = 0.0;
 
+    // The shared LFO's phase step for the kind and knob A it was worked out for (kind off: none yet)
+    int lfoStepKind = off;
+    float lfoStepKnob = 0.0f;
+    double lfoStepValue = 0.0;
+
     float toneState[2] = {};
     float foldState[4] = {};
     float held[2] = {};
@@ -105,8 +115,9 @@ private:
     std::vector<float> lineL, lineR;
     int writeIndex = 0;
     float flangeLast[2] = {};
-    float allpassState[12] = {};
+    float allpassState[12] = {};    // stage by stage, left then right
     float phaserLast[2] = {};
+    PhaserSweep phaserSweep;
 
     // Long buffers: STUTTER, TAPE STOP
     std::vector<float> longL, longR;

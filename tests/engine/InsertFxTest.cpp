@@ -294,6 +294,60 @@ TEST_F (PreparedSlot, PhaserNotchesTheToneAtItsAllpassFrequency)
     EXPECT_LT (rms (out.left, 1200, 2400), 0.1 * rms (out.right, 1200, 2400));
 }
 
+// The whole kind, sweep, six stages, feedback, level match, worked in double beside the slot: the
+// slot's float arithmetic keeps it within 5e-5 through the strongest feedback, its tabulated sweep
+// (within 5e-7 of the formula) adds next to nothing to that.
+TEST_F (PreparedSlot, PhaserFollowsItsFormulasSampleForSample)
+{
+    struct Case { float a, b; };
+    const Case cases[] = { { 0.4f, 0.6f }, { 1.0f, 1.0f }, { 0.0f, 0.2f } };
+
+    for (const auto& c : cases)
+    {
+        InsertFx slot;
+        slot.prepare (rate);
+        const auto in = noise (24000, 0.5f, 21);
+        const auto out = render (slot, in, InsertFx::phaser, c.a, c.b);
+
+        const double follow = 1.0 - std::exp (-1.0 / (0.3 * rate));
+        const double step = 0.03 * std::pow (100.0, (double) c.a) / rate;
+        double phase = 0.0, power[2] = {}, gain = 1.0, last[2] = {}, state[2][6] = {};
+        double worst = 0.0;
+
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const double input[2] = { in.left[i], in.right[i] };
+            double wet[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double s = std::sin (twoPi * phase + (ch == 0 ? 0.0 : 0.7));
+                const double t = std::tan (3.141592653589793 * std::min (200.0 * std::pow (20.0, 0.5 + 0.5 * s), 0.45 * rate) / rate);
+                const double k = (t - 1.0) / (t + 1.0);
+                double z = input[ch] + 0.94 * c.b * last[ch];
+                for (auto& st : state[ch])
+                {
+                    const double y = k * z + st;
+                    st = z - k * y;
+                    z = y;
+                }
+                last[ch] = z;
+                wet[ch] = 0.7 * (input[ch] + z);
+            }
+            phase += step;
+            phase -= std::floor (phase);
+
+            power[0] += follow * (0.5 * (input[0] * input[0] + input[1] * input[1]) - power[0]);
+            power[1] += follow * (0.5 * (wet[0] * wet[0] + wet[1] * wet[1]) - power[1]);
+            if (power[0] > 1.0e-7 && power[1] > 1.0e-9)
+                gain += follow * (std::clamp (std::sqrt (power[0] / power[1]), 0.125, 4.0) - gain);
+
+            worst = std::max ({ worst, std::abs (out.left[i] - gain * wet[0]), std::abs (out.right[i] - gain * wet[1]) });
+        }
+
+        EXPECT_LT (worst, 1.0e-4) << "A " << c.a << " B " << c.b;
+    }
+}
+
 TEST_F (PreparedSlot, FlangerRepeatsAtItsSweptDelay)
 {
     // A = 0, B = 0 at the LFO's start: left 0.6 + 3.5 ms, right 0.6 + 3.5 (1 + sin 0.5) ms.
