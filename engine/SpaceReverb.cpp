@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace vimo
 {
 namespace
@@ -73,12 +75,13 @@ void SpaceReverb::prepare (double newSampleRate, int)
     // Room for the largest size factor (2.2) plus the modulation and the interpolator.
     for (int j = 0; j < numLines; ++j)
     {
-        // One spare slot past the end mirrors the first sample, so a read never wraps between neighbours.
         lineLength[(size_t) j] = static_cast<int> (rate * 2.2 * lineMs[j] / 1000.0) + 64;
-        lines[(size_t) j].assign (static_cast<size_t> (lineLength[(size_t) j] + 1), 0.0f);
-        lineStart[(size_t) j] = lines[(size_t) j].data();
         lineMaxDelay[(size_t) j] = static_cast<double> (lineLength[(size_t) j] - 4);
     }
+    networkRows = 1;
+    while (networkRows < lineLength[numLines - 1])
+        networkRows *= 2;
+    network.assign (static_cast<size_t> (networkRows + 1) * numLines, 0.0f);
 
     shimmerBuffer.assign (static_cast<size_t> (static_cast<int> (0.1 * rate) + 8), 0.0f);
     settledSizeFactor = -1.0; // the settled line values belong to the old rate
@@ -110,9 +113,8 @@ void SpaceReverb::reset()
         std::fill (buffer.begin(), buffer.end(), 0.0f);
     diffuserPos.fill (0);
 
-    for (auto& buffer : lines)
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
-    linePos.fill (0);
+    std::fill (network.begin(), network.end(), 0.0f);
+    networkWrite = 0;
     lineLow.fill (0.0f);
 
     lfoPhase = 0.0;
@@ -127,10 +129,39 @@ void SpaceReverb::reset()
     shimmerFeed = shimmerLow = shimmerHigh = 0.0f;
 }
 
+void SpaceReverb::runSpring (float* block, int count) noexcept
+{
+    float previousIn[numSpringStages], previousOut[numSpringStages];
+    for (int k = 0; k < numSpringStages; ++k)
+    {
+        previousIn[k] = springState[(size_t) (2 * k)];
+        previousOut[k] = springState[(size_t) (2 * k + 1)];
+    }
+    // Twelve allpasses smear the highs behind the lows: the spring's drip. The terms that do not
+    // depend on this sample's z are summed first, keeping the chain through z short.
+    for (int i = 0; i < count; ++i)
+    {
+        float z = block[i];
+        for (int k = 0; k < numSpringStages; ++k)
+        {
+            const float y = (previousIn[k] + springAllpass * previousOut[k]) - springAllpass * z;
+            previousIn[k] = z;
+            previousOut[k] = y;
+            z = y;
+        }
+        block[i] = z;
+    }
+    for (int k = 0; k < numSpringStages; ++k)
+    {
+        springState[(size_t) (2 * k)] = previousIn[k];
+        springState[(size_t) (2 * k + 1)] = previousOut[k];
+    }
+}
+
 void SpaceReverb::process (const float* inL, const float* inR, float* outL, float* outR, int count,
                            const Params& params)
 {
-    if (lines[0].empty() || count <= 0)
+    if (network.empty() || count <= 0)
         return;
 
     // A decaying tail must not crawl through denormals when the caller has not flushed them.
@@ -177,6 +208,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const double lfoStep = lfoStepFor (isCloud, rate);
     const double depth = shape.modulationDepth;
     const double shimmerPeriod = 0.045 * rate; // 45 ms grains
+    const double shimmerStep = 1.0 / shimmerPeriod;
     const int shimmerLength = static_cast<int> (shimmerBuffer.size());
     const float shimmerLowPole = shimmerLowCoeff, springLowPole = springLowCoeff, springBandPole = springBandCoeff;
     const float sizeGlide = sizeCoeff;
@@ -186,10 +218,6 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const float level = std::isfinite (params.level) ? params.level : 0.0f;
 
     // Lines and diffusers are read and written in place: a call of one sample copies nothing in or out.
-    const auto& lineData = lineStart;
-    const auto& lineSize = lineLength;
-    auto& pos = linePos;
-    auto& low = lineLow;
     const auto& diffuserData = diffuserStart;
     auto& diffuserAt = diffuserPos;
 
@@ -211,33 +239,84 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         readBack[(size_t) j] = fraction > 0.0 ? whole + 1 : whole;
         readFraction[(size_t) j] = fraction > 0.0 ? static_cast<float> (1.0 - fraction) : 0.0f;
     };
+    // The lines' gains for the current sample, lines 0..3 and 4..7, and their settled values.
+    __m128 settledGainLow = _mm_loadu_ps (&settledGain[0]), settledGainHigh = _mm_loadu_ps (&settledGain[4]);
+    __m128 gainLow = settledGainLow, gainHigh = settledGainHigh;
     const auto settleLines = [&] (double sizeFactor)
     {
         settledS = sizeFactor;
         for (int j = 0; j < numLines; ++j)
         {
-            auto& line = settled[(size_t) j];
-            const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0, 2.0, lineMaxDelay[(size_t) j]);
-            line.exponent = gainPerSample * length;
-            line.gain = freezing ? 1.0f : static_cast<float> (std::exp (line.exponent));
+            const double unclamped = lineMs[j] * sizeFactor * rate / 1000.0;
+            const double length = std::clamp (unclamped, 2.0, lineMaxDelay[(size_t) j]);
+            settledLength[(size_t) j] = unclamped;
+            settledExponent[(size_t) j] = gainPerSample * length;
+            settledGain[(size_t) j] = freezing ? 1.0f : static_cast<float> (std::exp (settledExponent[(size_t) j]));
             setLineRead (j, length);
-            line.readBack = readBack[(size_t) j];
-            line.readFraction = readFraction[(size_t) j];
-            lineGain[(size_t) j] = line.gain;
         }
+        settledGainLow = gainLow = _mm_loadu_ps (&settledGain[0]);
+        settledGainHigh = gainHigh = _mm_loadu_ps (&settledGain[4]);
     };
     // A modulated line swings a few samples around its settled length, so its gain is the settled one
-    // times exp of a tiny exponent, which a short series gives to float precision.
-    const auto modulateLine = [&] (int j, double sizeFactor, double modulation)
+    // times exp of a tiny exponent x, which a series to x^4 gives to float precision (its error is
+    // below x^5 / 100, under 4e-9 for |x| < 0.05).
+    const auto modulateLine = [&] (int j, double modulation)
     {
-        const double length = std::clamp (lineMs[j] * sizeFactor * rate / 1000.0 + modulation, 2.0, lineMaxDelay[(size_t) j]);
+        const double length = std::clamp (settledLength[(size_t) j] + modulation, 2.0, lineMaxDelay[(size_t) j]);
         setLineRead (j, length);
         if (freezing)
-            return;
-        const double x = gainPerSample * length - settled[(size_t) j].exponent;
-        lineGain[(size_t) j] = std::abs (x) < 0.05
-                          ? settled[(size_t) j].gain * static_cast<float> (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0)))))
-                          : static_cast<float> (std::exp (gainPerSample * length));
+            return settledGain[(size_t) j];
+        const double x = gainPerSample * length - settledExponent[(size_t) j];
+        return std::abs (x) < 0.05
+                   ? settledGain[(size_t) j] * static_cast<float> (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0)))))
+                   : static_cast<float> (std::exp (gainPerSample * length));
+    };
+
+    // CLOUD swings every line by (0.6 + 0.08 j) x depth x (b for even j, a for odd j): a pair of
+    // neighbouring lines swings by { b, a } times its two depths, so the lines go two at a time.
+    // The series needs |x| < 0.05; x is at most |gainPerSample| times the deepest swing, so the check
+    // is made once for the call.
+    alignas (16) double cloudSwing[numLines];
+    for (int j = 0; j < numLines; ++j)
+        cloudSwing[j] = (0.6 + 0.08 * j) * depth;
+    const bool cloudSeriesHolds = freezing || std::abs (gainPerSample) * cloudSwing[numLines - 1] < 0.049;
+    const auto modulateCloud = [&] (double a, double b)
+    {
+        const __m128d swingBy = _mm_set_pd (a, b); // lane 0: even line, lane 1: odd line
+        const __m128d lowest = _mm_set1_pd (2.0), one = _mm_set1_pd (1.0), zero = _mm_setzero_pd();
+        const __m128d gainPerSampleV = _mm_set1_pd (gainPerSample), seriesLimit = _mm_set1_pd (0.05);
+        const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+        bool seriesEverywhere = true;
+        __m128 pairGains[numLines / 2];
+        for (int j = 0; j < numLines; j += 2)
+        {
+            __m128d length = _mm_add_pd (_mm_loadu_pd (&settledLength[(size_t) j]), _mm_mul_pd (_mm_load_pd (&cloudSwing[j]), swingBy));
+            length = _mm_min_pd (_mm_max_pd (length, lowest), _mm_loadu_pd (&lineMaxDelay[(size_t) j]));
+            const __m128i whole = _mm_cvttpd_epi32 (length);
+            const __m128d fraction = _mm_sub_pd (length, _mm_cvtepi32_pd (whole));
+            const __m128d between = _mm_cmpgt_pd (fraction, zero);
+            // readBack = whole + 1 where the length has a fraction; the fraction toward the newer sample.
+            const __m128i betweenInt = _mm_shuffle_epi32 (_mm_castpd_si128 (between), _MM_SHUFFLE (3, 3, 2, 0));
+            const __m128i back = _mm_sub_epi32 (whole, betweenInt);
+            readBack[(size_t) j] = _mm_cvtsi128_si32 (back);
+            readBack[(size_t) j + 1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (back, _MM_SHUFFLE (1, 1, 1, 1)));
+            const __m128 toNewer = _mm_cvtpd_ps (_mm_and_pd (_mm_sub_pd (one, fraction), between));
+            _mm_storel_pi (reinterpret_cast<__m64*> (&readFraction[(size_t) j]), toNewer);
+            pairGains[j / 2] = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&settledGain[(size_t) j])));
+            if (freezing)
+                continue;
+            const __m128d x = _mm_sub_pd (_mm_mul_pd (gainPerSampleV, length), _mm_loadu_pd (&settledExponent[(size_t) j]));
+            seriesEverywhere = seriesEverywhere && _mm_movemask_pd (_mm_cmplt_pd (_mm_and_pd (x, absMask), seriesLimit)) == 3;
+            // 1 + x (1 + x (1/2 + x (1/6 + x / 24))), as the single line's series, in both lanes.
+            __m128d series = _mm_add_pd (_mm_set1_pd (1.0 / 6.0), _mm_mul_pd (x, _mm_set1_pd (1.0 / 24.0)));
+            series = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (x, series));
+            series = _mm_add_pd (one, _mm_mul_pd (x, series));
+            series = _mm_add_pd (one, _mm_mul_pd (x, series));
+            pairGains[j / 2] = _mm_mul_ps (pairGains[j / 2], _mm_cvtpd_ps (series));
+        }
+        gainLow = _mm_movelh_ps (pairGains[0], pairGains[1]);
+        gainHigh = _mm_movelh_ps (pairGains[2], pairGains[3]);
+        return seriesEverywhere;
     };
 
     // The two modulation sines advance by a fixed angle per sample: rotate them from call to call and
@@ -255,21 +334,17 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     };
 
     float* pre = preBuffer.data();
+    float* const ring = network.data();
+    const int rows = networkRows, rowMask = networkRows - 1;
+    int write = networkWrite;
+    const __m128 lowCoeff = _mm_set1_ps (loopLowCoeff);
+    __m128 lowLow = _mm_load_ps (&lineLow[0]), lowHigh = _mm_load_ps (&lineLow[4]);
     float* shimmerData = shimmerBuffer.data();
     int preW = preWrite, shimmerW = shimmerWrite;
     double lfo = lfoPhase, shimmerPh = shimmerPhase;
     float sizeNow = smoothedSize;
     float feed = shimmerFeed, shimLow = shimmerLow, shimHigh = shimmerHigh;
     float sprLow = springLow, sprBand = springBand;
-    float springIn[numSpringStages], springOut[numSpringStages];
-    if (isSpring)
-    {
-        for (int k = 0; k < numSpringStages; ++k)
-        {
-            springIn[k] = springState[(size_t) (2 * k)];
-            springOut[k] = springState[(size_t) (2 * k + 1)];
-        }
-    }
     if (lfoCarried)
     {
         sinA = carriedSinA;
@@ -282,172 +357,189 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         evaluateSines (lfo);
     }
 
-    for (int i = 0; i < count; ++i)
+    // The input stage runs ahead over blocks of up to 64 samples: SPRING's allpass chain takes
+    // nothing from the network, so its twelve stages overlap from sample to sample when run apart.
+    constexpr int blockLength = 64;
+    float dry[blockLength];
+    for (int blockStart = 0; blockStart < count; blockStart += blockLength)
     {
-        sizeNow += sizeGlide * (targetSize - sizeNow);
-        const double s = std::min (shape.sizeBase + shape.sizeScale * sizeNow, 2.2);
-
-        const float xL = inL != nullptr ? finiteOrSilence (inL[i]) : 0.0f;
-        const float xR = inR != nullptr ? finiteOrSilence (inR[i]) : 0.0f;
-        float z = freezing ? 0.0f : 0.5f * (xL + xR);
-
+        const int blockCount = std::min (blockLength, count - blockStart);
+        for (int i = 0; i < blockCount; ++i)
+        {
+            const float xL = inL != nullptr ? finiteOrSilence (inL[blockStart + i]) : 0.0f;
+            const float xR = inR != nullptr ? finiteOrSilence (inR[blockStart + i]) : 0.0f;
+            dry[i] = freezing ? 0.0f : 0.5f * (xL + xR);
+        }
         if (isSpring && ! freezing)
+            runSpring (dry, blockCount);
+
+        for (int i = 0; i < blockCount; ++i)
         {
-            // Twelve allpasses smear the highs behind the lows: the spring's drip. The terms that do
-            // not depend on this sample's z are summed first, keeping the chain through z short.
-            for (int k = 0; k < numSpringStages; ++k)
+            sizeNow += sizeGlide * (targetSize - sizeNow);
+            const double s = std::min (shape.sizeBase + shape.sizeScale * sizeNow, 2.2);
+
+            float z = dry[i];
+            if (isShimmer && ! freezing)
             {
-                const float y = (springIn[k] + springAllpass * springOut[k]) - springAllpass * z;
-                springIn[k] = z;
-                springOut[k] = y;
+                // Two half-overlapping grains read at twice the writing speed: the output an octave up.
+                shimmerData[shimmerW] = feed;
+                // The phase is kept within 0..1, so its fraction is itself and the other grain's is at most
+                // one turn over; a read point is never more than one buffer length behind.
+                const double q1 = shimmerPh;
+                const double q2 = shimmerPh + 0.5 >= 1.0 ? (shimmerPh + 0.5) - 1.0 : shimmerPh + 0.5;
+                float u = 0.0f;
+                for (const double q : { q1, q2 })
+                {
+                    const double p = shimmerW - ((1.0 - q) * shimmerPeriod + 2.0);
+                    u += static_cast<float> (1.0 - std::abs (2.0 * q - 1.0))
+                         * readLinear (shimmerData, shimmerLength, p < 0.0 ? p + shimmerLength : p);
+                }
+                if (++shimmerW == shimmerLength)
+                    shimmerW = 0;
+                shimmerPh += shimmerStep;
+                if (shimmerPh >= 1.0)
+                    shimmerPh -= 1.0;
+                shimLow += shimmerLowPole * (u - shimLow);
+                shimHigh = u - shimLow;
+                z += dsp::softClip (2.0f * shimHigh);
+            }
+            else
+            {
+                shimHigh = 0.0f;
+            }
+
+            pre[preW] = z;
+            z = pre[preW >= preDelay ? preW - preDelay : preW - preDelay + preLength];
+            if (++preW == preLength)
+                preW = 0;
+
+            for (int d = 0; d < numDiffusers; ++d)
+            {
+                float& stored = diffuserData[d][diffuserAt[d]];
+                const float y = -g * z + stored;
+                stored = z + g * y;
                 z = y;
+                if (++diffuserAt[d] == diffuserLength[(size_t) d])
+                    diffuserAt[d] = 0;
             }
-            shimHigh = 0.0f;
-        }
-        else if (isShimmer && ! freezing)
-        {
-            // Two half-overlapping grains read at twice the writing speed: the output an octave up.
-            shimmerData[shimmerW] = feed;
-            float u = 0.0f;
-            for (const double q : { fractionOf (shimmerPh), fractionOf (shimmerPh + 0.5) })
+            const float fresh = 0.35f * z;
+
+            // Modulation: a = sin(2 pi phase), b = sin(1.53 x 2 pi phase + 1.1).
+            const double a = sinA, b = sinB;
+            lfo += lfoStep;
+            if (lfo >= 1.0)
             {
-                double p = shimmerW - ((1.0 - q) * shimmerPeriod + 2.0);
-                while (p < 0.0)
-                    p += shimmerLength;
-                u += static_cast<float> (1.0 - std::abs (2.0 * q - 1.0)) * readLinear (shimmerData, shimmerLength, p);
+                lfo = fractionOf (lfo);
+                evaluateSines (lfo);
             }
-            if (++shimmerW == shimmerLength)
-                shimmerW = 0;
-            shimmerPh = fractionOf (shimmerPh + 1.0 / shimmerPeriod);
-            shimLow += shimmerLowPole * (u - shimLow);
-            shimHigh = u - shimLow;
-            z += dsp::softClip (2.0f * shimHigh);
-        }
-        else
-        {
-            shimHigh = 0.0f;
-        }
+            else
+            {
+                const double nextSinA = sinA * cosStepA + cosA * sinStepA;
+                cosA = cosA * cosStepA - sinA * sinStepA;
+                sinA = nextSinA;
+                const double nextSinB = sinB * cosStepB + cosB * sinStepB;
+                cosB = cosB * cosStepB - sinB * sinStepB;
+                sinB = nextSinB;
+            }
 
-        pre[preW] = z;
-        z = pre[preW >= preDelay ? preW - preDelay : preW - preDelay + preLength];
-        if (++preW == preLength)
-            preW = 0;
+            // Lengths: CLOUD swings every line; the others only line 0 (by a) and line 5 (by b).
+            if (s != settledS)
+                settleLines (s);
+            if (isCloud)
+            {
+                if (! cloudSeriesHolds || ! modulateCloud (a, b))
+                {
+                    float gains[numLines];
+                    for (int j = 0; j < numLines; ++j)
+                        gains[j] = modulateLine (j, cloudSwing[j] * ((j & 1) != 0 ? a : b));
+                    gainLow = _mm_setr_ps (gains[0], gains[1], gains[2], gains[3]);
+                    gainHigh = _mm_setr_ps (gains[4], gains[5], gains[6], gains[7]);
+                }
+            }
+            else
+            {
+                // Lane 0 of the low four and lane 1 of the high four swing; the rest keep their settled gains.
+                gainLow = _mm_move_ss (settledGainLow, _mm_set_ss (modulateLine (0, depth * a)));
+                const __m128 line5 = _mm_unpacklo_ps (settledGainHigh, _mm_set_ss (modulateLine (5, depth * b)));
+                gainHigh = _mm_shuffle_ps (line5, settledGainHigh, _MM_SHUFFLE (3, 2, 1, 0));
+            }
 
-        for (int d = 0; d < numDiffusers; ++d)
-        {
-            float& stored = diffuserData[d][diffuserAt[d]];
-            const float y = -g * z + stored;
-            stored = z + g * y;
-            z = y;
-            if (++diffuserAt[d] == diffuserLength[(size_t) d])
-                diffuserAt[d] = 0;
-        }
-        const float fresh = 0.35f * z;
-
-        // Modulation: a = sin(2 pi phase), b = sin(1.53 x 2 pi phase + 1.1).
-        const double a = sinA, b = sinB;
-        lfo += lfoStep;
-        if (lfo >= 1.0)
-        {
-            lfo = fractionOf (lfo);
-            evaluateSines (lfo);
-        }
-        else
-        {
-            const double nextSinA = sinA * cosStepA + cosA * sinStepA;
-            cosA = cosA * cosStepA - sinA * sinStepA;
-            sinA = nextSinA;
-            const double nextSinB = sinB * cosStepB + cosB * sinStepB;
-            cosB = cosB * cosStepB - sinB * sinStepB;
-            sinB = nextSinB;
-        }
-
-        // Lengths: CLOUD swings every line; the others only line 0 (by a) and line 5 (by b).
-        if (s != settledS)
-            settleLines (s);
-        if (isCloud)
-        {
+            // Each line's linear read between the rows readBack and readBack - 1 behind the writer.
+            float read[numLines];
             for (int j = 0; j < numLines; ++j)
-                modulateLine (j, s, (0.6 + 0.08 * j) * depth * ((j & 1) != 0 ? a : b));
-        }
-        else
-        {
-            modulateLine (0, s, depth * a);
-            modulateLine (5, s, depth * b);
-        }
-
-        float o[numLines];
-        for (int j = 0; j < numLines; ++j)
-        {
-            const float* line = lineData[j];
-            int older = pos[j] - readBack[j];
-            if (older < 0)
-                older += lineSize[j];
-            const float read = line[older] + readFraction[j] * (line[older + 1] - line[older]);
-            low[j] += loopLowCoeff * (read - low[j]);
-            o[j] = low[j] * lineGain[j];
-        }
-
-        // 8-point Walsh-Hadamard transform, Sylvester order: butterflies at strides 1, 2 and 4.
-        const float s0 = o[0] + o[1], s1 = o[0] - o[1], s2 = o[2] + o[3], s3 = o[2] - o[3];
-        const float s4 = o[4] + o[5], s5 = o[4] - o[5], s6 = o[6] + o[7], s7 = o[6] - o[7];
-        const float t0 = s0 + s2, t1 = s1 + s3, t2 = s0 - s2, t3 = s1 - s3;
-        const float t4 = s4 + s6, t5 = s5 + s7, t6 = s4 - s6, t7 = s5 - s7;
-        const float h[numLines] = { t0 + t4, t1 + t5, t2 + t6, t3 + t7, t0 - t4, t1 - t5, t2 - t6, t3 - t7 };
-
-        for (int r = 0; r < numLines; ++r)
-        {
-            const float v = hadamardScale * h[r] + ((r & 1) == 0 ? fresh : -fresh);
-            lineData[r][pos[r]] = v;
-            if (pos[r] == 0)
-                lineData[r][lineSize[r]] = v;
-            if (++pos[r] == lineSize[r])
-                pos[r] = 0;
-        }
-
-        float left = 0.3f * (o[0] + o[2] + o[4] + o[6]);
-        float right = 0.3f * (o[1] + o[3] + o[5] + o[7]);
-        const float mid = 0.5f * (left + right);
-
-        if (isSpring)
-        {
-            // The spring's common part is band-limited to 180..4200 Hz; the sides pass at half.
-            sprLow += springLowPole * (mid - sprLow);
-            sprBand += springBandPole * (sprLow - sprBand);
-            const float band = 1.4f * (sprLow - sprBand);
-            const float side = 0.5f * (left - right);
-            left = band + 0.5f * side;
-            right = band - 0.5f * side;
-            feed = band;
-        }
-        else
-        {
-            feed = mid;
-            if (isShimmer)
             {
-                left += 0.7f * shimHigh;
-                right += 0.7f * shimHigh;
+                const float* older = ring + ((write - readBack[(size_t) j]) & rowMask) * numLines + j;
+                read[j] = older[0] + readFraction[(size_t) j] * (older[numLines] - older[0]);
             }
-        }
+            lowLow = _mm_add_ps (lowLow, _mm_mul_ps (lowCoeff, _mm_sub_ps (_mm_setr_ps (read[0], read[1], read[2], read[3]), lowLow)));
+            lowHigh = _mm_add_ps (lowHigh, _mm_mul_ps (lowCoeff, _mm_sub_ps (_mm_setr_ps (read[4], read[5], read[6], read[7]), lowHigh)));
+            const __m128 outLow = _mm_mul_ps (lowLow, gainLow), outHigh = _mm_mul_ps (lowHigh, gainHigh);
 
-        outL[i] += level * left;
-        outR[i] += level * right;
+            // 8-point Walsh-Hadamard transform, Sylvester order: butterflies at strides 1 and 2 within
+            // each four, then 4 between them; a butterfly's difference is a sum with the sign flipped.
+            const auto butterflies = [] (__m128 v)
+            {
+                const __m128 plusMinus = _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f), plusPlusMinusMinus = _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f);
+                v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)), _mm_mul_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), plusMinus));
+                return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)), _mm_mul_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), plusPlusMinusMinus));
+            };
+            const __m128 t0123 = butterflies (outLow), t4567 = butterflies (outHigh);
+            const __m128 freshSigned = _mm_mul_ps (_mm_set1_ps (fresh), _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f));
+            const __m128 scale = _mm_set1_ps (hadamardScale);
+            const __m128 rowLow = _mm_add_ps (_mm_mul_ps (scale, _mm_add_ps (t0123, t4567)), freshSigned);
+            const __m128 rowHigh = _mm_add_ps (_mm_mul_ps (scale, _mm_sub_ps (t0123, t4567)), freshSigned);
+            float* row = ring + write * numLines;
+            _mm_storeu_ps (row, rowLow);
+            _mm_storeu_ps (row + 4, rowHigh);
+            if (write == 0)
+            {
+                _mm_storeu_ps (row + rows * numLines, rowLow);
+                _mm_storeu_ps (row + rows * numLines + 4, rowHigh);
+            }
+            write = (write + 1) & rowMask;
+
+            float o[numLines];
+            _mm_storeu_ps (o, outLow);
+            _mm_storeu_ps (o + 4, outHigh);
+            float left = 0.3f * (o[0] + o[2] + o[4] + o[6]);
+            float right = 0.3f * (o[1] + o[3] + o[5] + o[7]);
+            const float mid = 0.5f * (left + right);
+
+            if (isSpring)
+            {
+                // The spring's common part is band-limited to 180..4200 Hz; the sides pass at half.
+                sprLow += springLowPole * (mid - sprLow);
+                sprBand += springBandPole * (sprLow - sprBand);
+                const float band = 1.4f * (sprLow - sprBand);
+                const float side = 0.5f * (left - right);
+                left = band + 0.5f * side;
+                right = band - 0.5f * side;
+                feed = band;
+            }
+            else
+            {
+                feed = mid;
+                if (isShimmer)
+                {
+                    left += 0.7f * shimHigh;
+                    right += 0.7f * shimHigh;
+                }
+            }
+
+            outL[blockStart + i] += level * left;
+            outR[blockStart + i] += level * right;
+        }
     }
 
-    if (isSpring)
-    {
-        for (int k = 0; k < numSpringStages; ++k)
-        {
-            springState[(size_t) (2 * k)] = springIn[k];
-            springState[(size_t) (2 * k + 1)] = springOut[k];
-        }
-    }
     lfoCarried = true;
     carriedSinA = sinA;
     carriedCosA = cosA;
     carriedSinB = sinB;
     carriedCosB = cosB;
     settledSizeFactor = settledS;
+    networkWrite = write;
+    _mm_store_ps (&lineLow[0], lowLow);
+    _mm_store_ps (&lineLow[4], lowHigh);
     preWrite = preW;
     shimmerWrite = shimmerW;
     lfoPhase = lfo;

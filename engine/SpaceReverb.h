@@ -44,6 +44,9 @@ public:
                   const Params& params);
 
 private:
+    // SPRING's allpass chain over a block of the network's input, in place.
+    void runSpring (float* block, int count) noexcept;
+
     static constexpr int numLines = 8;
     static constexpr int numDiffusers = 4;
     static constexpr int numSpringStages = 12;
@@ -57,13 +60,18 @@ private:
     std::array<int, numDiffusers> diffuserPos {};
     std::array<int, numDiffusers> diffuserLength {};
 
-    std::array<std::vector<float>, numLines> lines; // each lineLength + 1: the last mirrors the first
-    std::array<int, numLines> lineLength {};
-    std::array<int, numLines> linePos {};
-    std::array<float, numLines> lineLow {};
+    // The eight lines share one ring, a row of eight samples (one per line) for each sample time, so
+    // a sample's eight writes are two vector stores and one write position serves every line. The
+    // ring is a power of two rows long, at least the longest line, so a line's delay of L samples is
+    // the row L back, whatever its own length; one spare row past the end mirrors the first, so a
+    // read never wraps between neighbours.
+    std::vector<float> network;
+    int networkRows = 0;
+    int networkWrite = 0;
+    std::array<int, numLines> lineLength {}; // each line's own length, which bounds its delay
+    alignas (16) std::array<float, numLines> lineLow {};
 
     // Fixed in prepare(): where the buffers start and each line's longest delay, so a call sets up nothing.
-    std::array<float*, numLines> lineStart {};
     std::array<double, numLines> lineMaxDelay {};
     std::array<float*, numDiffusers> diffuserStart {};
 
@@ -99,22 +107,17 @@ private:
 
     // Derived, not state: the unmodulated lines' reads and gains for the size factor, decay and
     // FREEZE they were settled for (a size factor of -1: none yet).
-    struct SettledLine
-    {
-        double exponent = 0.0; // gainPerSample x length
-        float gain = 1.0f;
-        int readBack = 2;
-        float readFraction = 0.0f;
-    };
+    // Kept as one array per field so CLOUD can swing the lines two at a time.
     double settledSizeFactor = -1.0;
     double settledGainPerSample = 0.0;
     bool settledFreezing = false;
-    std::array<SettledLine, numLines> settled {};
+    std::array<double, numLines> settledLength {};   // lineMs x size factor x rate / 1000, unclamped
+    std::array<double, numLines> settledExponent {}; // gainPerSample x the clamped length
+    std::array<float, numLines> settledGain {};
 
-    // Each line's read and gain for the current sample: the settled values, except for the lines the
-    // kind modulates, which are worked out afresh on every sample.
+    // Each line's read for the current sample: the settled values, except for the lines the kind
+    // modulates, which are worked out afresh on every sample.
     std::array<int, numLines> readBack {};
     std::array<float, numLines> readFraction {};
-    std::array<float, numLines> lineGain {};
 };
 } // namespace vimo

@@ -405,6 +405,7 @@ struct LiteralSpace
     };
     static constexpr double lineMs[8] = { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
 
+    const double rate; // declared first: the buffers below are sized from it
     std::vector<double> pre = std::vector<double> ((size_t) (0.26 * rate) + 8);
     std::vector<std::vector<double>> diff, lines;
     std::vector<double> shim = std::vector<double> ((size_t) (0.1 * rate) + 8);
@@ -413,7 +414,7 @@ struct LiteralSpace
     double low[8] {}, lfo = 0, spring[24] {}, sprLow = 0, sprBand = 0;
     double shimPh = 0, feed = 0, shimLow = 0, shimHigh = 0;
 
-    LiteralSpace()
+    explicit LiteralSpace (double sampleRate = ::rate) : rate (sampleRate)
     {
         for (const double ms : { 4.77, 3.59, 12.73, 9.31 })
             diff.emplace_back ((size_t) std::round (rate * ms / 1000.0));
@@ -577,6 +578,52 @@ TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideFreezeAndDecayChan
             }
             EXPECT_GT (peak, 0.05);
             // Float state against double formulas: agreement to about a part in a hundred thousand of the peak.
+            EXPECT_LT (worst, 1.0e-5 * peak);
+        }
+    }
+}
+
+TEST (SpaceReverb, EveryKindFollowsItsFormulasAtTheLongestLinesInLongCallsAndAtALowRate)
+{
+    // Size 1 reads the lines up to their full length; calls of 512 span several of the input stage's
+    // blocks; at 8 kHz a 0.2 s decay swings CLOUD's gains too far for the short series.
+    struct Case
+    {
+        double rate;
+        float size, decay;
+        int callSize;
+    };
+    for (const Case c : { Case { 48000.0, 1.0f, 30.0f, 512 }, Case { 8000.0, 0.2f, 0.2f, 100 } })
+    {
+        const int length = 30000;
+        const auto inL = noise (length, 0.5f, 41), inR = noise (length, 0.5f, 42);
+        for (int kind = SpaceReverb::hall; kind <= SpaceReverb::cloud; ++kind)
+        {
+            SCOPED_TRACE (testing::Message() << "kind " << kind << " at " << c.rate << " Hz");
+            SpaceReverb reverb;
+            reverb.prepare (c.rate, c.callSize);
+            LiteralSpace literal (c.rate);
+            auto params = reverbParams (kind, c.decay);
+            params.size = c.size;
+            params.preDelay = 3.0f;
+
+            std::vector<float> outL ((size_t) c.callSize), outR ((size_t) c.callSize);
+            double worst = 0.0, peak = 0.0;
+            for (int start = 0; start < length; start += c.callSize)
+            {
+                const int n = std::min (c.callSize, length - start);
+                params.freeze = start >= 20000 && start < 24000;
+                std::fill (outL.begin(), outL.end(), 0.0f);
+                std::fill (outR.begin(), outR.end(), 0.0f);
+                reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), n, params);
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
+                    worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
+                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                }
+            }
+            EXPECT_GT (peak, 0.05);
             EXPECT_LT (worst, 1.0e-5 * peak);
         }
     }
