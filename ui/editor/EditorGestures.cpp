@@ -65,10 +65,11 @@ void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     auto& undo = proc.undoManager;
-    // A press within moments of the last release: that gesture is done now. If it has a step, a
-    // change this press's control made in its own mouseDown, before the editor heard of the press,
-    // has joined that step; without one, a fresh step now is this press's own.
-    if (gestureOpen && ownedAction != nullptr)
+    // A press within moments of the last release: that gesture is done now. If it has a step (or
+    // its menu's pick may have made one), a change this press's control made in its own mouseDown,
+    // before the editor heard of the press, has joined that step; without one, a fresh step now is
+    // this press's own.
+    if (gestureOpen && (ownedAction != nullptr || menuAtRelease))
         finishGesture (false);
     gestureOpen = false;
 
@@ -85,38 +86,42 @@ void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
         undo.beginNewTransaction();
 }
 
-namespace
-{
-// Names the gesture once more after the delay, or, while a menu or dialog is open (a chip's choices
-// opened by the press), once it has closed: its pick belongs to the press that opened it. A menu's
-// answer reaches its handler in a message of its own after the menu has closed, so after a menu
-// the naming waits one delay more.
-void nameLater (juce::Component::SafePointer<VimoZembEditor> safe, int gesture, std::function<void()> name,
-                bool menuWasOpen = false)
-{
-    juce::Timer::callAfterDelay (lateNamingMs, [safe, gesture, name, menuWasOpen]
-    {
-        if (safe == nullptr || safe->gestureCount != gesture)
-            return;
-        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-            nameLater (safe, gesture, name, true);
-        else if (menuWasOpen)
-            nameLater (safe, gesture, name, false);
-        else
-            name();
-    });
-}
-} // namespace
-
 void VimoZembEditor::mouseUp (const juce::MouseEvent&)
 {
     nameGesture();
     buttonHeld = false;
     gestureOpen = true;
+    lateNamingAt = juce::Time::getMillisecondCounter() + (juce::uint32) lateNamingMs;
+    menuAtRelease = menuShowing();
+    menuSeen = false;
     restingStep = firstActionOfCurrentStep (proc.undoManager);
+}
 
-    juce::Component::SafePointer<VimoZembEditor> safe (this);
-    nameLater (safe, gestureCount, [safe] { if (safe != nullptr) safe->finishGesture (true); });
+// The last naming of a released gesture, from the timer, after the delay, or, while a menu or dialog
+// is open (a chip's choices opened by the press), once it has closed: its pick belongs to the press
+// that opened it. A menu's answer reaches its handler in a message of its own after the menu has
+// closed, so after a menu the naming waits one tick more.
+void VimoZembEditor::nameReleasedGesture()
+{
+    if (! gestureOpen || buttonHeld)
+        return;
+    if (menuShowing())
+    {
+        menuSeen = true;
+        return;
+    }
+    if (menuSeen)
+    {
+        menuSeen = false;
+        return;
+    }
+    if (juce::Time::getMillisecondCounter() >= lateNamingAt)
+        finishGesture (true);
+}
+
+bool VimoZembEditor::menuShowing()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
 }
 
 // A double-click acts after the release was named (a slider's return to its default, the loop
@@ -171,12 +176,12 @@ void VimoZembEditor::nameGesture (bool flushWaitingChanges)
     juce::String label ("CHANGE");
     if (! changed.empty())
     {
-        const int first = changed.front();
-        label = vimo::zemb::getParamSpec (first).name.toUpperCase();
+        const int lowest = changed.front();
+        label = vimo::zemb::getParamSpec (lowest).name.toUpperCase();
         if (changed.size() == 1)
         {
-            const auto& p = *proc.params[(size_t) first];
-            label << "  " << valueText (p, gestureStart[(size_t) first]) << " > " << valueText (p, now[(size_t) first]);
+            const auto& p = *proc.params[(size_t) lowest];
+            label << "  " << valueText (p, gestureStart[(size_t) lowest]) << " > " << valueText (p, now[(size_t) lowest]);
         }
         else
         {

@@ -19,11 +19,11 @@ void VimoZembEditor::savePreset()
 
     presetChooser = std::make_unique<juce::FileChooser> ("Save preset", up::proposedFile (folder, proc.presetName),
                                                          "*" + up::extension);
-    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const int chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
 
     juce::Component::SafePointer<VimoZembEditor> safe (this);
-    presetChooser->launchAsync (flags, [safe] (const juce::FileChooser& chooser)
+    presetChooser->launchAsync (chooserFlags, [safe] (const juce::FileChooser& chooser)
     {
         if (safe == nullptr)
             return;

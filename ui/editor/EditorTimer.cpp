@@ -23,6 +23,7 @@ void VimoZembEditor::say (const juce::String& text)
 
 void VimoZembEditor::timerCallback()
 {
+    nameReleasedGesture();
     keepRestingValues();
 
     auto& readouts = proc.engine.readouts;

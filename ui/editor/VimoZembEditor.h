@@ -130,6 +130,9 @@ public:
     // Released, but changes that follow a release (a double-click, a menu the press opened, the
     // parameter state's late copy) still join its step until the next press or a short delay.
     bool gestureOpen = false;
+    juce::uint32 lateNamingAt = 0;   // when the timer gives a released gesture its last name
+    bool menuAtRelease = false;      // the press opened a menu, still showing at its release
+    bool menuSeen = false;           // a menu showed while the released gesture waited
     // The first action of the step this gesture named, to tell it from any other step.
     const juce::UndoableAction* ownedAction = nullptr;
     // The step that was current while no button was held, to tell a step the press itself opened.
@@ -159,6 +162,8 @@ private:
     void rollFromMidi();
     void nameGesture (bool flushWaitingChanges = true);
     void finishGesture (bool flushWaitingChanges);
+    void nameReleasedGesture();
+    static bool menuShowing();
     void keepRestingValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembEditor)

@@ -82,7 +82,9 @@ struct GestureNaming : vimo::test::EditorRig
         const auto name = processor.undoManager.getUndoDescription();
         EXPECT_EQ (HistoryPanel::labelOf (name), label.isEmpty() ? expectedLabel (before, after) : label) << what;
         if (label.isEmpty())
+        {
             EXPECT_GT (HistoryPanel::timeOf (name), 0) << what << ": named with its time";
+        }
 
         processor.undoManager.undo();
         EXPECT_EQ (processor.currentValues(), before) << what << ": undo";

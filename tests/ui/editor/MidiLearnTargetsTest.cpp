@@ -32,7 +32,8 @@ struct MidiLearnTargets : vimo::test::EditorRig
     }
     ~MidiLearnTargets() override { processor.releaseResources(); }
 
-    void moveController (int channel, int cc)
+    // The controller's message through the audio path, then the editor's timer showing what came of it.
+    void moveController (VimoZembEditor& e, int channel, int cc)
     {
         juce::AudioBuffer<float> block (2, 256);
         block.clear();
@@ -40,7 +41,8 @@ struct MidiLearnTargets : vimo::test::EditorRig
         midi.addEvent (juce::MidiMessage::controllerEvent (channel, cc, 90), 17);
         processor.processBlock (block, midi);
         processor.runMidi();
-        vimo::test::pumpMessages (100);
+        for (int wait = 0; wait < 40 && e.status.startsWith ("MIDI LEARN"); ++wait)
+            vimo::test::pumpMessages (50);
     }
 
     // The first point of `c` itself (scanned on a 4-pixel grid, no child on top) whose target is `wanted`.
@@ -107,7 +109,7 @@ TEST_F (MidiLearnTargets, EveryKindOfTargetLearnsFromItsRightClickAndLinksTheNex
                                  + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
 
         ++cc;
-        moveController (5, cc);
+        moveController (e, 5, cc);
         EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
         EXPECT_EQ (processor.midiMap->links[(size_t) (4 * 128 + cc)].load(), c.target + 1);
         EXPECT_EQ (e.status, "MIDI  |  " + processor.describeMidiTarget (c.target) + "  <  CC "
