@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace vimo
 {
@@ -43,6 +44,30 @@ inline double fractionOf (double x) { return x - static_cast<double> (static_cas
 
 // The LFO's per-sample step, Hz / rate.
 double lfoStepFor (bool isCloud, double rate) { return (isCloud ? 0.17 : 0.31) / rate; }
+
+// Flushes denormals to zero for its lifetime. The engine's block runs flushed already, and writing
+// the control register twice would cost an effect slot's one-sample call a good part of its work,
+// so the register is only written when the flags are not set.
+class FlushDenormals
+{
+public:
+    FlushDenormals() noexcept : saved (_mm_getcsr())
+    {
+        if ((saved & flushFlags) != flushFlags)
+            _mm_setcsr (saved | flushFlags);
+    }
+    ~FlushDenormals()
+    {
+        if ((saved & flushFlags) != flushFlags)
+            _mm_setcsr (saved);
+    }
+    FlushDenormals (const FlushDenormals&) = delete;
+    FlushDenormals& operator= (const FlushDenormals&) = delete;
+
+private:
+    static constexpr unsigned flushFlags = 0x8040; // flush to zero (bit 15), denormals are zero (bit 6)
+    const unsigned saved;
+};
 
 // Linear read of a circular buffer at the non-negative position p.
 inline float readLinear (const float* buffer, int length, double p)
@@ -165,7 +190,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         return;
 
     // A decaying tail must not crawl through denormals when the caller has not flushed them.
-    const juce::ScopedNoDenormals noDenormals;
+    const FlushDenormals flushDenormals;
 
     struct Shape
     {
@@ -276,9 +301,10 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     // neighbouring lines swings by { b, a } times its two depths, so the lines go two at a time.
     // The series needs |x| < 0.05; x is at most |gainPerSample| times the deepest swing, so the check
     // is made once for the call.
-    alignas (16) double cloudSwing[numLines];
-    for (int j = 0; j < numLines; ++j)
-        cloudSwing[j] = (0.6 + 0.08 * j) * depth;
+    alignas (16) double cloudSwing[numLines] {};
+    if (isCloud)
+        for (int j = 0; j < numLines; ++j)
+            cloudSwing[j] = (0.6 + 0.08 * j) * depth;
     const bool cloudSeriesHolds = freezing || std::abs (gainPerSample) * cloudSwing[numLines - 1] < 0.049;
     const auto modulateCloud = [&] (double a, double b)
     {

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include <xmmintrin.h>
+
 using vimo::SpaceReverb;
 
 namespace
@@ -626,5 +628,25 @@ TEST (SpaceReverb, EveryKindFollowsItsFormulasAtTheLongestLinesInLongCallsAndAtA
             EXPECT_GT (peak, 0.05);
             EXPECT_LT (worst, 1.0e-5 * peak);
         }
+    }
+}
+
+TEST (SpaceReverb, ProcessHandsTheCallersFloatingPointModeBackAsItFoundIt)
+{
+    // Flush to zero (bit 15) and denormals are zero (bit 6): off, one of them, or both, as a caller may run.
+    const unsigned before = _mm_getcsr();
+    for (const unsigned flags : { 0x0000u, 0x8000u, 0x0040u, 0x8040u })
+    {
+        SCOPED_TRACE (testing::Message() << "flags " << flags);
+        SpaceReverb reverb;
+        reverb.prepare (rate, 32);
+        const auto in = noise (64, 0.5f, 7);
+        std::vector<float> outL (64, 0.0f), outR (64, 0.0f);
+        const unsigned callers = (before & ~0x8040u) | flags;
+        _mm_setcsr (callers);
+        reverb.process (in.data(), in.data(), outL.data(), outR.data(), 64, reverbParams (SpaceReverb::hall));
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr (before);
+        EXPECT_EQ (after, callers);
     }
 }
