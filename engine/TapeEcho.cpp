@@ -41,7 +41,8 @@ inline double wrapBack (double p, int n)
 {
     while (p < 0.0)
         p += n;
-    return p;
+    // A position a rounding short of zero comes back as n, one past the line's end: it is position 0.
+    return p < n ? p : p - n;
 }
 
 // Fraction of a non-negative phase (truncation is floor here, and needs no library call).
@@ -77,7 +78,8 @@ struct SineTracker
 void TapeEcho::prepare (double newSampleRate, int)
 {
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
-    settledMode = -1; // the coefficients belong to the old rate
+    settledMode = -1; // the coefficients and settings belong to the old rate and line length
+    settings.valid = false;
 
     // Four seconds of line, plus room for the interpolator's neighbours.
     const auto n = static_cast<size_t> (static_cast<int> (4.0 * sampleRate) + 16);
@@ -126,14 +128,61 @@ void TapeEcho::settleCoefficients (int mode, float lowCutoff)
     flutterStepCosine = std::cos (twoPi * flutterStep);
 }
 
+bool TapeEcho::sameParams (const Params& a, const Params& b) noexcept
+{
+    return a.delay == b.delay && a.feedback == b.feedback && a.tone == b.tone && a.wow == b.wow
+           && a.pingPong == b.pingPong && a.level == b.level && a.mode == b.mode;
+}
+
+void TapeEcho::workOutSettings (const Params& params, int mode)
+{
+    auto& s = settings;
+    s.params = params;
+    s.valid = true;
+
+    const int n = static_cast<int> (lineL.size());
+    const bool isDigital = mode == digital;
+    const bool isBucket = mode == bucket;
+    const bool isReverse = mode == reverse;
+
+    const double highestDelay = isReverse ? static_cast<double> (n / 2 - 8) : static_cast<double> (n - 8);
+    s.target = params.delay >= 1.0 ? std::min (params.delay, highestDelay) : 1.0;
+
+    // BUCKET is darker: its tone tops out at 3 kHz before the common 200..16000 Hz range.
+    float lowCutoff = clampSetting (params.tone, 0.0f, 1.0e30f);
+    if (isBucket)
+        lowCutoff = std::min (lowCutoff, 3000.0f);
+    lowCutoff = std::clamp (lowCutoff, 200.0f, 16000.0f);
+    if (mode != settledMode || lowCutoff != settledLowCutoff)
+        settleCoefficients (mode, lowCutoff);
+
+    s.feedback = clampSetting (params.feedback, 0.0f, 1.3f);
+    s.hardLimit = isDigital && s.feedback <= 1.0f;
+    s.drive = isBucket ? 1.8f : 1.1f;
+
+    const float wow = clampSetting (params.wow, 0.0f, 1.0f);
+    s.depth = isDigital ? 0.0 : (isBucket ? 0.35 * wow : static_cast<double> (wow));
+    s.wowStep = (isBucket ? 0.9 : 0.55) / sampleRate;
+    s.flutterStep = 6.3 / sampleRate;
+    s.wowSwing = 0.0035 * sampleRate;     // 3.5 ms at full depth
+    s.flutterSwing = 0.0006 * sampleRate; // 0.6 ms at full depth
+
+    s.level = std::isfinite (params.level) ? params.level : 0.0f;
+}
+
 void TapeEcho::process (const float* inL, const float* inR, float* outL, float* outR, int count,
                         const Params& params)
 {
-    if (lineL.empty() || lineR.empty() || count <= 0)
-        return;
-
     // Decaying feedback must not crawl through denormals when the caller has not flushed them.
     const juce::ScopedNoDenormals noDenormals;
+    processFlushed (inL, inR, outL, outR, count, params);
+}
+
+void TapeEcho::processFlushed (const float* inL, const float* inR, float* outL, float* outR, int count,
+                               const Params& params)
+{
+    if (lineL.empty() || lineR.empty() || count <= 0)
+        return;
 
     const int mode = std::clamp (params.mode, static_cast<int> (tape), static_cast<int> (reverse));
     if (mode != lastMode)
@@ -143,40 +192,31 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         reset();
     }
 
+    if (! settings.valid || ! sameParams (params, settings.params))
+        workOutSettings (params, mode);
+    const CallSettings& s = settings;
+
     const int n = static_cast<int> (lineL.size());
-    const bool isDigital = mode == digital;
     const bool isBucket = mode == bucket;
     const bool isReverse = mode == reverse;
 
-    const double highestDelay = isReverse ? static_cast<double> (n / 2 - 8) : static_cast<double> (n - 8);
-    const double target = params.delay >= 1.0 ? std::min (params.delay, highestDelay) : 1.0;
+    const double target = s.target;
     if (smoothedDelay <= 0.0)
         smoothedDelay = target;
 
-    // BUCKET is darker: its tone tops out at 3 kHz before the common 200..16000 Hz range.
-    float lowCutoff = clampSetting (params.tone, 0.0f, 1.0e30f);
-    if (isBucket)
-        lowCutoff = std::min (lowCutoff, 3000.0f);
-    lowCutoff = std::clamp (lowCutoff, 200.0f, 16000.0f);
-    if (mode != settledMode || lowCutoff != settledLowCutoff)
-        settleCoefficients (mode, lowCutoff);
     const double glide = settledGlide;
     const float lowCoeff = settledLowCoeff, highCoeff = settledHighCoeff;
-
-    const float f = clampSetting (params.feedback, 0.0f, 1.3f);
-    const bool hardLimit = isDigital && f <= 1.0f;
-    const float drive = isBucket ? 1.8f : 1.1f;
-
-    const float wow = clampSetting (params.wow, 0.0f, 1.0f);
-    const double depth = isDigital ? 0.0 : (isBucket ? 0.35 * wow : static_cast<double> (wow));
-    const double wowStep = (isBucket ? 0.9 : 0.55) / sampleRate;
-    const double flutterStep = 6.3 / sampleRate;
-    const double wowSwing = 0.0035 * sampleRate;     // 3.5 ms at full depth
-    const double flutterSwing = 0.0006 * sampleRate; // 0.6 ms at full depth
+    const float f = s.feedback;
+    const bool hardLimit = s.hardLimit;
+    const float drive = s.drive;
+    const double depth = s.depth;
+    const double wowStep = s.wowStep;
+    const double flutterStep = s.flutterStep;
+    const double wowSwing = s.wowSwing;
+    const double flutterSwing = s.flutterSwing;
     const double shortest = 1.0, longest = static_cast<double> (n - 8);
-
     const bool pingPong = params.pingPong;
-    const float level = std::isfinite (params.level) ? params.level : 0.0f;
+    const float level = s.level;
 
     float* lineLeft = lineL.data();
     float* lineRight = lineR.data();

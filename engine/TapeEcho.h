@@ -41,7 +41,29 @@ public:
     void process (const float* inL, const float* inR, float* outL, float* outR, int count,
                   const Params& params);
 
+    // process() for a caller that has flushed denormals itself, as processBlock does for everything
+    // under it: an effect slot calling once per sample would otherwise pay two status-register
+    // writes per sample. Unflushed, the output is the same but for denormal-sized values.
+    void processFlushed (const float* inL, const float* inR, float* outL, float* outR, int count,
+                         const Params& params);
+
 private:
+    // What one call's settings work out to, kept while the settings repeat: an effect slot's
+    // one-sample calls then skip the clamps and divides. Derived, not state.
+    struct CallSettings
+    {
+        bool valid = false;
+        Params params;    // the settings they were worked out from
+        double target = 1.0;
+        float feedback = 0.0f;
+        bool hardLimit = false;
+        float drive = 1.1f;
+        double depth = 0.0, wowStep = 0.0, flutterStep = 0.0, wowSwing = 0.0, flutterSwing = 0.0;
+        float level = 0.0f;
+    };
+
+    static bool sameParams (const Params& a, const Params& b) noexcept;
+    void workOutSettings (const Params& params, int mode);
     void clearState();
     void settleCoefficients (int mode, float lowCutoff);
 
@@ -67,6 +89,7 @@ private:
     double settledGlide = 0.0;
     float settledLowCoeff = 0.0f, settledHighCoeff = 0.0f;
     double wowStepSine = 0.0, wowStepCosine = 1.0, flutterStepSine = 0.0, flutterStepCosine = 1.0;
+    CallSettings settings;
 
     // The wobble sines as the last call left them, for the phases it left; carried on instead of
     // evaluated afresh when the next call starts from those phases.

@@ -4,6 +4,8 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/BlockEffectRig.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -86,6 +88,47 @@ TEST (TapeEcho, DelayOutsideTheLineIsClampedToItsEnds)
         const auto out = render (echo, impulse (length, 1.0f), impulse (length, 0.0f), echoParams (TapeEcho::tape, c.delay));
         for (int j = 0; j < length; ++j)
             ASSERT_EQ (out.left[(size_t) j], j == c.expectedArrival ? 1.0f : 0.0f) << "at " << j;
+    }
+}
+
+TEST (TapeEcho, TheSameSettingsAfterANewRateAreWorkedOutAgainForThatRate)
+{
+    // 300000 samples: beyond the line at 48 kHz (clamped to its end), within it at 96 kHz.
+    TapeEcho echo;
+    echo.prepare (rate, 32);
+    const auto params = echoParams (TapeEcho::digital, 300000.0);
+    render (echo, impulse (64, 0.0f), impulse (64, 0.0f), params);
+
+    echo.prepare (2.0 * rate, 32);
+    const auto out = render (echo, impulse (300100, 1.0f), impulse (300100, 0.0f), params);
+    for (int j = 0; j < 300100; ++j)
+        ASSERT_EQ (out.left[(size_t) j], j == 300000 ? 1.0f : 0.0f) << "at " << j;
+}
+
+TEST (TapeEcho, UnderFlushedDenormalsProcessFlushedIsProcessBitForBit)
+{
+    const juce::ScopedNoDenormals flushed;
+    for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        TapeEcho guarded, unguarded;
+        guarded.prepare (rate, 32);
+        unguarded.prepare (rate, 32);
+        auto params = echoParams (mode, 700.0, 0.9f);
+        params.wow = 0.6f;
+        params.pingPong = mode == TapeEcho::bucket;
+
+        const auto inL = noise (20000, 0.5f, 3), inR = noise (20000, 0.5f, 4);
+        std::vector<float> outL (inL.size(), 0.0f), outR (inR.size(), 0.0f);
+        for (size_t j = 0; j < inL.size(); ++j)
+            unguarded.processFlushed (&inL[j], &inR[j], &outL[j], &outR[j], 1, params);
+        const auto expected = render (guarded, inL, inR, params, 1);
+
+        for (size_t j = 0; j < inL.size(); ++j)
+        {
+            ASSERT_EQ (outL[j], expected.left[j]) << "at " << j;
+            ASSERT_EQ (outR[j], expected.right[j]) << "at " << j;
+        }
     }
 }
 
