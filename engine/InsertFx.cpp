@@ -131,7 +131,10 @@ void InsertFx::prepare (double newSampleRate)
     cutoffFollow = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * sampleRate)));
     logCutoffCeiling = static_cast<float> (std::log (0.45 * sampleRate));
     phaserSweep.prepare (sampleRate);
+    // What was worked out for the old rate and line length
     lfoStepKind = off;
+    resonatorKnobA = -1.0f;
+    svfCutoffUsed = -1.0f;
 
     if (echoOwner != nullptr)
         sizeEcho (*echoOwner);
@@ -518,19 +521,27 @@ void InsertFx::processStutter (float& l, float& r, float a, float b, double samp
 
 void InsertFx::processResonator (float& l, float& r, float a, float b)
 {
-    const auto note = 24.0f + 72.0f * a;    // MIDI notes 24..96
     const auto feedback = 0.5f + 0.49f * b;
     const auto n = static_cast<int> (lineL.size());
-    // Right string 0.12 semitone sharp, for width
-    const double frequency[2] = { 440.0f * std::exp2 ((note - 69.0f) / 12.0f),
-                                  440.0f * std::exp2 ((note + 0.12f - 69.0f) / 12.0f) };
+
+    // Worked out again only when A moves: a held pitch costs no exp2 or divide.
+    if (a != resonatorKnobA)
+    {
+        const auto note = 24.0f + 72.0f * a;    // MIDI notes 24..96
+        // Right string 0.12 semitone sharp, for width
+        const double frequency[2] = { 440.0f * std::exp2 ((note - 69.0f) / 12.0f),
+                                      440.0f * std::exp2 ((note + 0.12f - 69.0f) / 12.0f) };
+        for (int c = 0; c < 2; ++c)
+            resonatorPeriod[c] = std::clamp (sampleRate / frequency[c], 2.0, static_cast<double> (n - 4));
+        resonatorKnobA = a;
+    }
+
     float* lines[2] = { lineL.data(), lineR.data() };
     float* io[2] = { &l, &r };
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto period = std::clamp (sampleRate / frequency[c], 2.0, static_cast<double> (n - 4));
-        const auto y = readLine (lines[c], n, writeIndex - period);
+        const auto y = readLine (lines[c], n, writeIndex - resonatorPeriod[c]);
         resonatorLow[c] += 0.55f * (y - resonatorLow[c]);
         const auto v = *io[c] + feedback * resonatorLow[c];
         lines[c][writeIndex] = dsp::softClip (v);
@@ -646,7 +657,8 @@ bool InsertFx::processEcho (float& l, float& r, float a, float b, double samples
         return false;
 
     TapeEcho::Params params;
-    params.delay = samplesPerBeat * beats[std::clamp (roundHalfAway (8.0 * a), 0, 8)];
+    // 8 A is 0..8 and exact in double, so adding a half and truncating rounds halves away from zero.
+    params.delay = samplesPerBeat * beats[static_cast<int> (8.0 * a + 0.5)];
     params.feedback = b;
     params.tone = 6000.0f;
     params.wow = 0.15f;
@@ -656,7 +668,8 @@ bool InsertFx::processEcho (float& l, float& r, float a, float b, double samples
 
     const float inL = l, inR = r;
     float outL = 0.0f, outR = 0.0f;
-    slotEcho->process (&inL, &inR, &outL, &outR, 1, params);
+    // The slot runs under processBlock's flushed denormals, as all its other kinds' feedback does.
+    slotEcho->processFlushed (&inL, &inR, &outL, &outR, 1, params);
     l = inL + outL;
     r = inR + outR;
     return true;
@@ -704,11 +717,21 @@ void InsertFx::processFilter (float& l, float& r, float logCutoffTarget, float i
 
     damping += 0.002f * (dampingTarget - damping);
 
-    const auto g = std::tan (static_cast<float> (pi / sampleRate) * std::exp (logCutoff));
-    const auto k = std::max (damping, 0.02f);
-    const auto a1 = 1.0f / (1.0f + g * (g + k));
-    const auto a2 = g * a1;
-    const auto a3 = g * a2;
+    // Both glides come to rest on a value they no longer move from; until one moves again the
+    // coefficients are the ones already worked out, and a sample costs no exp, tan or divide.
+    if (logCutoff != svfCutoffUsed || damping != svfDampingUsed)
+    {
+        svfCutoffUsed = logCutoff;
+        svfDampingUsed = damping;
+        const auto g = std::tan (static_cast<float> (pi / sampleRate) * std::exp (logCutoff));
+        const auto k = std::max (damping, 0.02f);
+        const auto a1 = 1.0f / (1.0f + g * (g + k));
+        svfK = k;
+        svfA1 = a1;
+        svfA2 = g * a1;
+        svfA3 = g * svfA2;
+    }
+    const auto k = svfK, a1 = svfA1, a2 = svfA2, a3 = svfA3;
     float* io[2] = { &l, &r };
 
     for (int c = 0; c < 2; ++c)

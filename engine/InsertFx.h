@@ -130,8 +130,14 @@ private:
     float svfState[4] = {};
     float logCutoff = -1.0f;
     float damping = 0.5f;
+    // The filter coefficients for the cutoff and damping they were worked out for (-1: none yet)
+    float svfCutoffUsed = -1.0f, svfDampingUsed = 0.0f;
+    float svfK = 0.0f, svfA1 = 0.0f, svfA2 = 0.0f, svfA3 = 0.0f;
 
     float resonatorLow[2] = {};
+    // RESONATOR's periods for the knob A they were worked out for (-1: none yet)
+    float resonatorKnobA = -1.0f;
+    double resonatorPeriod[2] = {};
 
     // FREQ SHIFT
     float hilbertState[64] = {};
