@@ -93,14 +93,17 @@ void VimoZembEditor::mouseUp (const juce::MouseEvent&)
     gestureOpen = true;
     lateNamingAt = juce::Time::getMillisecondCounter() + (juce::uint32) lateNamingMs;
     menuAtRelease = menuShowing();
-    menuSeen = false;
+    menuSeen = menuAtRelease;
+    menuClosed = false;
     restingStep = firstActionOfCurrentStep (proc.undoManager);
 }
 
-// The last naming of a released gesture, from the timer, after the delay, or, while a menu or dialog
-// is open (a chip's choices opened by the press), once it has closed: its pick belongs to the press
-// that opened it. A menu's answer reaches its handler in a message of its own after the menu has
-// closed, so after a menu the naming waits one tick more.
+// The last naming of a released gesture, from the timer: after the delay, or, when the press opened a
+// menu or dialog (a chip's choices), once it has closed, since its pick belongs to the press. The pick
+// is named at once then: the next control's slider attachment opens a step of its own the moment it
+// is pressed, before the editor hears of that press, and would leave the pick's step unnamed. A
+// menu's answer reaches its handler in a message of its own after the menu has closed, so the naming
+// waits one tick for it.
 void VimoZembEditor::nameReleasedGesture()
 {
     if (! gestureOpen || buttonHeld)
@@ -113,9 +116,10 @@ void VimoZembEditor::nameReleasedGesture()
     if (menuSeen)
     {
         menuSeen = false;
+        menuClosed = true;
         return;
     }
-    if (juce::Time::getMillisecondCounter() >= lateNamingAt)
+    if (menuClosed || juce::Time::getMillisecondCounter() >= lateNamingAt)
         finishGesture (true);
 }
 

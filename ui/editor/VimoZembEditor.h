@@ -133,6 +133,7 @@ public:
     juce::uint32 lateNamingAt = 0;   // when the timer gives a released gesture its last name
     bool menuAtRelease = false;      // the press opened a menu, still showing at its release
     bool menuSeen = false;           // a menu showed while the released gesture waited
+    bool menuClosed = false;         // and has closed since: its pick is named on the next tick
     // The first action of the step this gesture named, to tell it from any other step.
     const juce::UndoableAction* ownedAction = nullptr;
     // The step that was current while no button was held, to tell a step the press itself opened.

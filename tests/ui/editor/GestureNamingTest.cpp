@@ -346,3 +346,36 @@ TEST_F (GestureNaming, ThePadsSizeSliderPressedRightAfterAnEmptyPressIsOneStep)
     processor.undoManager.undo();
     EXPECT_FLOAT_EQ (processor.padEngine->driveSize(), sizeBefore);
 }
+
+// A pick from a chip's menu, and a knob grabbed at once after it: two steps, each named after its own
+// change, even though the next press lands before the pick's late naming.
+TEST_F (GestureNaming, AKnobGrabbedRightAfterAMenuPickIsAStepOfItsOwn)
+{
+    auto& e = openOnDesktop();
+    auto& chip = e.playPage.modeChip;
+    auto& knob = *e.playPage.mixKnob;
+    const auto start = processor.currentValues();
+    const int steps = processor.undoManager.getUndoDescriptions().size();
+
+    const int next = (chip.getChoice() + 1) % (int) chip.param->getNumSteps();
+    WindowMouse (chip).click (centreOf (chip));
+    ASSERT_TRUE (vimo::test::pickFromShowingMenu (next + 1));
+    // The hand travels from the menu to the knob, quicker than the release's late naming.
+    vimo::test::pumpMessages (150);
+    const auto picked = processor.currentValues();
+    ASSERT_NE (picked, start);
+
+    WindowMouse (knob.slider).dragBetween (centreOf (knob.slider), centreOf (knob.slider) + juce::Point<float> (0.0f, 40.0f));
+    settle();
+    const auto end = processor.currentValues();
+    ASSERT_NE (end, picked) << "the knob moved nothing";
+
+    ASSERT_EQ (processor.undoManager.getUndoDescriptions().size(), steps + 2)
+        << processor.undoManager.getUndoDescriptions().joinIntoString (" | ");
+    EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), expectedLabel (picked, end));
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.currentValues(), picked);
+    EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), expectedLabel (start, picked));
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.currentValues(), start);
+}
