@@ -82,7 +82,9 @@ TEST_F (PlayPageTest, EveryControlBindsExactlyTheParameterItShows)
             EXPECT_EQ (knob->getLabel(), c.label);
         }
         if (auto* chip = dynamic_cast<vimo::zemb::ui::Chip*> (c.control))
+        {
             EXPECT_EQ (chip->param->getParameterID(), getParamSpec (c.index).id);
+        }
         EXPECT_EQ (parametersMovedBy (processor, *c.control), std::vector<int> { c.index });
     }
 
