@@ -46,16 +46,19 @@ float readLine (const float* line, int n, double p)
     return line[i] + frac * (line[j] - line[i]);
 }
 
-// Four-point Catmull-Rom read at p (0 <= p < n), indices wrapped modulo n.
+// Four-point Catmull-Rom read at p (0 <= p <= n, n where rounding lands on it), indices wrapped
+// modulo n: within that range one subtraction wraps each, with no integer divide.
 float readCubic (const float* line, int n, double p)
 {
-    const auto whole = std::floor (p);
-    const auto i = static_cast<int> (whole);
-    const auto t = static_cast<float> (p - whole);
-    const auto s0 = line[(i - 1 + n) % n];
-    const auto s1 = line[i % n];
-    const auto s2 = line[(i + 1) % n];
-    const auto s3 = line[(i + 2) % n];
+    // p is not negative, so truncation is the floor
+    auto i = static_cast<int> (p);
+    const auto t = static_cast<float> (p - static_cast<double> (i));
+    if (i >= n)
+        i -= n;
+    const auto s0 = line[i == 0 ? n - 1 : i - 1];
+    const auto s1 = line[i];
+    const auto s2 = line[i + 1 < n ? i + 1 : i + 1 - n];
+    const auto s3 = line[i + 2 < n ? i + 2 : i + 2 - n];
     return dsp::cubicBetween (s0, s1, s2, s3, t);
 }
 
@@ -85,6 +88,17 @@ Float2 loadPair (const float* p)
 }
 
 void storePair (float* p, Float2 v) { std::memcpy (p, &v, sizeof v); }
+
+using Float4 = float __attribute__ ((vector_size (16)));
+
+Float4 loadQuad (const float* p)
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+void storeQuad (float* p, Float4 v) { std::memcpy (p, &v, sizeof v); }
 
 // Rounds halves away from zero.
 int roundHalfAway (double x) { return static_cast<int> (std::round (x)); }
@@ -595,7 +609,8 @@ void InsertFx::processTapeStop (float& l, float& r, float a, float b)
             tapeRead -= n;
     }
 
-    tapeWrite = (tapeWrite + 1) % n;
+    if (++tapeWrite == n)
+        tapeWrite = 0;
 }
 
 void InsertFx::processFreqShift (float& l, float& r, float a, float b)
@@ -610,29 +625,31 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
     const auto angle = static_cast<float> (twoPi * shiftPhase);
     const auto cosine = std::cos (angle);
     const auto sine = std::sin (angle);
-    float* io[2] = { &l, &r };
 
-    // Each section keeps z[n-1], z[n-2], y[n-1], y[n-2]: y = c (z + y[n-2]) - z[n-2]
-    auto runChain = [] (const float* coefficients, float* state, float z)
+    // The four chains (P and Q of each channel) run side by side, one lane each, lanes P left,
+    // Q left, P right, Q right. Each section keeps z[n-1], z[n-2], y[n-1], y[n-2] as four lanes
+    // apiece: y = c (z + y[n-2]) - z[n-2].
+    const float zL = l + feedback * shiftFeedback[0];
+    const float zR = r + feedback * shiftFeedback[1];
+    Float4 z = { zL, zL, zR, zR };
+    for (int section = 0; section < 4; ++section)
     {
-        for (int s = 0; s < 4; ++s, state += 4)
-        {
-            const auto y = coefficients[s] * (z + state[3]) - state[1];
-            state[1] = state[0];
-            state[0] = z;
-            state[3] = state[2];
-            state[2] = y;
-            z = y;
-        }
-        return z;
-    };
+        const Float4 c = { chainP[section], chainQ[section], chainP[section], chainQ[section] };
+        auto* state = hilbertState + 16 * section;
+        const auto z1 = loadQuad (state), z2 = loadQuad (state + 4), y1 = loadQuad (state + 8), y2 = loadQuad (state + 12);
+        const auto y = c * (z + y2) - z2;
+        storeQuad (state, z);
+        storeQuad (state + 4, z1);
+        storeQuad (state + 8, y);
+        storeQuad (state + 12, y1);
+        z = y;
+    }
 
+    float* io[2] = { &l, &r };
     for (int c = 0; c < 2; ++c)
     {
-        const auto z = *io[c] + feedback * shiftFeedback[c];
-        auto* state = hilbertState + c * 32;
-        const auto p = runChain (chainP, state, z);
-        const auto q = runChain (chainQ, state + 16, z);
+        const auto p = z[2 * c];
+        const auto q = z[2 * c + 1];
 
         // Q's output one sample late is what stands 90 degrees from P across the band (within a
         // degree from 100 Hz to 15 kHz at 48 kHz); with P delayed instead the pair drifts to 75
@@ -643,7 +660,12 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
         *io[c] = out;
     }
 
-    shiftPhase = wrapUnit (shiftPhase + shift / sampleRate);
+    // x - floor x, one branch for either direction: the same sums as the floor's for steps below a cycle
+    shiftPhase += shift / sampleRate;
+    if (shiftPhase >= 1.0)
+        shiftPhase = shiftPhase < 2.0 ? shiftPhase - 1.0 : wrapUnit (shiftPhase);
+    else if (shiftPhase < 0.0)
+        shiftPhase = shiftPhase >= -1.0 ? shiftPhase + 1.0 : wrapUnit (shiftPhase);
 }
 
 bool InsertFx::processEcho (float& l, float& r, float a, float b, double samplesPerBeat)

@@ -140,7 +140,7 @@ private:
     double resonatorPeriod[2] = {};
 
     // FREQ SHIFT
-    float hilbertState[64] = {};
+    float hilbertState[64] = {};    // section by section: z[n-1], z[n-2], y[n-1], y[n-2], four chains each
     float shiftDelayed[2] = {};
     float shiftFeedback[2] = {};
     double shiftPhase = 0.0;
