@@ -47,4 +47,34 @@ inline float fastTanh (float x) noexcept
     const double q = 1.0 + t * (0.46417302544516729 + t * (0.024495024628163043 + t * 0.00025460902365938713));
     return std::copysign ((float) std::min (a * p / q, 1.0), x);   // NaN stays NaN through the min
 }
+// sin and cos of 2 pi x for a phase x in cycles, without a library call, for the oscillators that
+// turn on every sample. x is split into whole quarter cycles and a rest within an eighth of a cycle
+// either side, where Taylor polynomials to the 11th (sine) and 12th (cosine) power are off by at most
+// 7e-12; with double rounding both stay within 1e-11 of sin and cos in double for any |x| below 2^20
+// (the rest loses precision only as x itself grows).
+struct SineCosine
+{
+    double sine, cosine;
+};
+
+inline SineCosine sineCosineOfCycle (double x) noexcept
+{
+    const double quarters = 4.0 * x;
+    const auto k = static_cast<long long> (quarters + (quarters >= 0.0 ? 0.5 : -0.5));
+    const double t = 6.283185307179586 * (x - 0.25 * static_cast<double> (k));
+    const double t2 = t * t;
+    const double s = t * (1.0 + t2 * (-1.0 / 6.0 + t2 * (1.0 / 120.0 + t2 * (-1.0 / 5040.0
+                                    + t2 * (1.0 / 362880.0 + t2 * (-1.0 / 39916800.0))))));
+    const double c = 1.0 + t2 * (-0.5 + t2 * (1.0 / 24.0 + t2 * (-1.0 / 720.0 + t2 * (1.0 / 40320.0
+                                    + t2 * (-1.0 / 3628800.0 + t2 * (1.0 / 479001600.0))))));
+
+    // Turned on by the whole quarter cycles
+    switch (k & 3)
+    {
+        case 0:  return { s, c };
+        case 1:  return { c, -s };
+        case 2:  return { -s, -c };
+        default: return { -c, s };
+    }
+}
 } // namespace vimo::dsp

@@ -144,6 +144,7 @@ void InsertFx::prepare (double newSampleRate)
     toneCoefficient = static_cast<float> (1.0 - std::exp (-twoPi * 1200.0 / sampleRate));
     cutoffFollow = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * sampleRate)));
     logCutoffCeiling = static_cast<float> (std::log (0.45 * sampleRate));
+    samplesPerMs = sampleRate / 1000.0;
     phaserSweep.prepare (sampleRate);
     // What was worked out for the old rate and line length
     lfoStepKind = off;
@@ -414,15 +415,14 @@ void InsertFx::processChorus (float& l, float& r, float a, float b)
 {
     const auto depthMs = 0.3f + 7.0f * b;
     const auto n = static_cast<int> (lineL.size());
-    const auto angle = static_cast<float> (twoPi * phase);
-    const auto samplesPerMs = sampleRate / 1000.0;
+    const auto lfo = dsp::sineCosineOfCycle (phase);
 
     lineL[static_cast<size_t> (writeIndex)] = l;
     lineR[static_cast<size_t> (writeIndex)] = r;
 
-    // Right LFO a quarter cycle ahead
-    const auto delayL = samplesPerMs * (14.0f + depthMs * std::sin (angle));
-    const auto delayR = samplesPerMs * (14.0f + depthMs * std::sin (angle + static_cast<float> (pi / 2)));
+    // Right LFO a quarter cycle ahead: its sine is the left one's cosine
+    const auto delayL = samplesPerMs * (14.0f + depthMs * static_cast<float> (lfo.sine));
+    const auto delayR = samplesPerMs * (14.0f + depthMs * static_cast<float> (lfo.cosine));
     l = readLine (lineL.data(), n, writeIndex - delayL);
     r = readLine (lineR.data(), n, writeIndex - delayR);
 
@@ -462,15 +462,17 @@ void InsertFx::processFlanger (float& l, float& r, float a, float b)
 {
     const auto feedback = 0.97f * b;
     const auto n = static_cast<int> (lineL.size());
-    const auto angle = static_cast<float> (twoPi * phase);
-    const auto samplesPerMs = sampleRate / 1000.0;
+    const auto lfo = dsp::sineCosineOfCycle (phase);
+    // The right LFO half a radian ahead: the left pair turned by cos 0.5, sin 0.5
+    const auto sineL = static_cast<float> (lfo.sine);
+    const auto sineR = static_cast<float> (lfo.sine * 0.8775825618903728 + lfo.cosine * 0.479425538604203);
 
     lineL[static_cast<size_t> (writeIndex)] = l + feedback * flangeLast[0];
     lineR[static_cast<size_t> (writeIndex)] = r + feedback * flangeLast[1];
 
     // 0.6..7.6 ms sweep
-    const auto delayL = samplesPerMs * (0.6f + 3.5f * (1.0f + std::sin (angle)));
-    const auto delayR = samplesPerMs * (0.6f + 3.5f * (1.0f + std::sin (angle + 0.5f)));
+    const auto delayL = samplesPerMs * (0.6f + 3.5f * (1.0f + sineL));
+    const auto delayR = samplesPerMs * (0.6f + 3.5f * (1.0f + sineR));
     flangeLast[0] = readLine (lineL.data(), n, writeIndex - delayL);
     flangeLast[1] = readLine (lineR.data(), n, writeIndex - delayR);
 
@@ -483,7 +485,7 @@ void InsertFx::processFlanger (float& l, float& r, float a, float b)
 void InsertFx::processRing (float& l, float& r, float a, float b)
 {
     const auto frequency = 20.0f * powerOf (log100, a);    // 20..2000 Hz
-    const auto s = std::sin (static_cast<float> (twoPi * ringPhase));
+    const auto s = static_cast<float> (dsp::sineCosineOfCycle (ringPhase).sine);
     // Sine morphing into a square as B rises
     const auto m = (1.0f - b) * s + (s >= 0.0f ? b : -b);
     l *= m;
@@ -622,9 +624,9 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
     // -1000..+1000 Hz; a positive shift moves the spectrum down, a negative one up
     const auto shift = 2000.0 * (a - 0.5);
     const auto feedback = b * (0.6f + 0.33f * std::min (1.0f, static_cast<float> (std::abs (shift)) / 60.0f));
-    const auto angle = static_cast<float> (twoPi * shiftPhase);
-    const auto cosine = std::cos (angle);
-    const auto sine = std::sin (angle);
+    const auto oscillator = dsp::sineCosineOfCycle (shiftPhase);
+    const auto cosine = static_cast<float> (oscillator.cosine);
+    const auto sine = static_cast<float> (oscillator.sine);
 
     // The four chains (P and Q of each channel) run side by side, one lane each, lanes P left,
     // Q left, P right, Q right. Each section keeps z[n-1], z[n-2], y[n-1], y[n-2] as four lanes

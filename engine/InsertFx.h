@@ -160,5 +160,6 @@ private:
     float toneCoefficient = 0.0f;    // DRIVE's 1200 Hz one-pole
     float cutoffFollow = 0.0f;       // filter cutoff glide, 8 ms in log frequency
     float logCutoffCeiling = 0.0f;   // log of 0.45 x rate, the highest filter cutoff
+    double samplesPerMs = 44.1;      // CHORUS and FLANGER delays
 };
 } // namespace vimo

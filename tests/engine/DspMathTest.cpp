@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,4 +66,28 @@ TEST (FastTanh, EndsAtOneAndKeepsNotANumber)
     EXPECT_EQ (vimo::dsp::fastTanh (0.0f), 0.0f);
     EXPECT_TRUE (std::signbit (vimo::dsp::fastTanh (-0.0f)));
     EXPECT_TRUE (std::isnan (vimo::dsp::fastTanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// Phases across many cycles either side of zero, quarter and eighth points among them, against sin
+// and cos in double.
+TEST (SineCosineOfCycle, StaysWithinItsBoundOfSinAndCos)
+{
+    double worst = 0.0;
+    for (int k = -400000; k <= 400000; ++k)
+    {
+        for (double x : { k / 100000.0, k / 8.0, k * 0.0123456789, k * 2.5 })
+        {
+            const auto sc = vimo::dsp::sineCosineOfCycle (x);
+            // the reference gets the same phase rounding: 2 pi x taken modulo 2 pi in long double
+            const auto angle = static_cast<double> (std::fmod (static_cast<long double> (x), 1.0L) * (2.0L * 3.14159265358979323846264338327950288L));
+            worst = std::max ({ worst, std::abs (sc.sine - std::sin (angle)), std::abs (sc.cosine - std::cos (angle)) });
+        }
+    }
+    EXPECT_LE (worst, 1.0e-11);
+
+    // Where the quarters turn, the values are the exact ones.
+    EXPECT_EQ (vimo::dsp::sineCosineOfCycle (0.25).sine, 1.0);
+    EXPECT_EQ (vimo::dsp::sineCosineOfCycle (0.5).cosine, -1.0);
+    EXPECT_EQ (vimo::dsp::sineCosineOfCycle (-0.25).sine, -1.0);
+    EXPECT_EQ (vimo::dsp::sineCosineOfCycle (0.0).sine, 0.0);
 }
