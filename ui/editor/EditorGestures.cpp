@@ -65,11 +65,11 @@ void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     auto& undo = proc.undoManager;
-    // A press within moments of the last release: that gesture is done now. If it has a step (or
-    // its menu's pick may have made one), a change this press's control made in its own mouseDown,
-    // before the editor heard of the press, has joined that step; without one, a fresh step now is
-    // this press's own.
-    if (gestureOpen && (ownedAction != nullptr || menuAtRelease))
+    // A press within moments of the last release: that gesture is done now. If it has a step, a
+    // change this press's control made in its own mouseDown, before the editor heard of the press,
+    // has joined that step; without one, a fresh step now is this press's own. (A pick from the last
+    // press's menu was named as soon as the menu answered.)
+    if (gestureOpen && ownedAction != nullptr)
         finishGesture (false);
     gestureOpen = false;
 
@@ -92,8 +92,7 @@ void VimoZembEditor::mouseUp (const juce::MouseEvent&)
     buttonHeld = false;
     gestureOpen = true;
     lateNamingAt = juce::Time::getMillisecondCounter() + (juce::uint32) lateNamingMs;
-    menuAtRelease = menuShowing();
-    menuSeen = menuAtRelease;
+    menuSeen = menuShowing();
     menuClosed = false;
     restingStep = firstActionOfCurrentStep (proc.undoManager);
 }

@@ -131,8 +131,7 @@ public:
     // parameter state's late copy) still join its step until the next press or a short delay.
     bool gestureOpen = false;
     juce::uint32 lateNamingAt = 0;   // when the timer gives a released gesture its last name
-    bool menuAtRelease = false;      // the press opened a menu, still showing at its release
-    bool menuSeen = false;           // a menu showed while the released gesture waited
+    bool menuSeen = false;           // a menu (the press's own) showed while the released gesture waited
     bool menuClosed = false;         // and has closed since: its pick is named on the next tick
     // The first action of the step this gesture named, to tell it from any other step.
     const juce::UndoableAction* ownedAction = nullptr;
