@@ -693,7 +693,7 @@ bool InsertFx::processEcho (float& l, float& r, float a, float b, double samples
     const float inL = l, inR = r;
     float outL = 0.0f, outR = 0.0f;
     // The slot runs under processBlock's flushed denormals, as all its other kinds' feedback does.
-    slotEcho->processFlushed (&inL, &inR, &outL, &outR, 1, params);
+    slotEcho->processSample (inL, inR, outL, outR, params);
     l = inL + outL;
     r = inR + outR;
     return true;

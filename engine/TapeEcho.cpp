@@ -178,6 +178,108 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
     processFlushed (inL, inR, outL, outR, count, params);
 }
 
+void TapeEcho::processSample (float inL, float inR, float& outL, float& outR, const Params& params)
+{
+    const int mode = std::clamp (params.mode, static_cast<int> (tape), static_cast<int> (reverse));
+    const auto& s = settings;
+    const bool wobbles = s.depth != 0.0;
+    if (lineL.empty() || lineR.empty() || mode == reverse || mode != lastMode || ! s.valid
+        || ! sameParams (params, s.params) || (wobbles && ! wobbleCarried) || smoothedDelay <= 0.0)
+    {
+        processFlushed (&inL, &inR, &outL, &outR, 1, params);
+        return;
+    }
+
+    // One turn of processFlushed's loop, on the members themselves.
+    const int n = static_cast<int> (lineL.size());
+    const bool isBucket = mode == bucket;
+    float* lineLeft = lineL.data();
+    float* lineRight = lineR.data();
+
+    smoothedDelay += settledGlide * (s.target - smoothedDelay);
+
+    double d = smoothedDelay;
+    if (wobbles)
+        d += s.depth * (s.wowSwing * carriedWowSine + s.flutterSwing * carriedFlutterSine);
+    d = std::clamp (d, 1.0, static_cast<double> (n - 8));
+    const double p = wrapBack (writePos - d, n);
+    const float yL = readCubic (lineLeft, n, p);
+    const float yR = readCubic (lineRight, n, p);
+
+    lowL += settledLowCoeff * (yL - lowL);
+    lowR += settledLowCoeff * (yR - lowR);
+    float vL = lowL, vR = lowR;
+    if (isBucket)
+    {
+        low2L += settledLowCoeff * (lowL - low2L);
+        low2R += settledLowCoeff * (lowR - low2R);
+        vL = low2L;
+        vR = low2R;
+    }
+    highL += settledHighCoeff * (vL - highL);
+    highR += settledHighCoeff * (vR - highR);
+    const float wL = vL - highL;
+    const float wR = vR - highR;
+
+    float fbL = s.feedback * wL, fbR = s.feedback * wR;
+    if (s.hardLimit)
+    {
+        fbL = std::clamp (fbL, -2.0f, 2.0f);
+        fbR = std::clamp (fbR, -2.0f, 2.0f);
+    }
+    else
+    {
+        fbL = dsp::softClip (s.drive * fbL) / s.drive;
+        fbR = dsp::softClip (s.drive * fbR) / s.drive;
+    }
+
+    const float heardL = isBucket ? wL : yL;
+    const float heardR = isBucket ? wR : yR;
+
+    const float xL = finiteOrSilence (inL);
+    const float xR = finiteOrSilence (inR);
+    if (params.pingPong)
+    {
+        lineLeft[writePos] = 0.5f * (xL + xR) + fbR;
+        lineRight[writePos] = fbL;
+    }
+    else
+    {
+        lineLeft[writePos] = xL + fbL;
+        lineRight[writePos] = xR + fbR;
+    }
+
+    wowPhase += s.wowStep;
+    flutterPhase += s.flutterStep;
+    const bool wowWrapped = wowPhase >= 1.0, flutterWrapped = flutterPhase >= 1.0;
+    wowPhase = fractionOf (wowPhase);
+    flutterPhase = fractionOf (flutterPhase);
+    if (wobbles)
+    {
+        SineTracker wow { carriedWowSine, carriedWowCosine, wowStepSine, wowStepCosine };
+        SineTracker flutter { carriedFlutterSine, carriedFlutterCosine, flutterStepSine, flutterStepCosine };
+        wow.advance (wowPhase, wowWrapped);
+        flutter.advance (flutterPhase, flutterWrapped);
+        carriedWowSine = wow.sine;
+        carriedWowCosine = wow.cosine;
+        carriedFlutterSine = flutter.sine;
+        carriedFlutterCosine = flutter.cosine;
+    }
+    else
+    {
+        // as a call without wobble leaves them
+        carriedWowSine = carriedFlutterSine = 0.0;
+        carriedWowCosine = carriedFlutterCosine = 1.0;
+    }
+    wobbleCarried = wobbles;
+
+    if (++writePos == n)
+        writePos = 0;
+
+    outL += s.level * heardL;
+    outR += s.level * heardR;
+}
+
 void TapeEcho::processFlushed (const float* inL, const float* inR, float* outL, float* outR, int count,
                                const Params& params)
 {

@@ -47,6 +47,11 @@ public:
     void processFlushed (const float* inL, const float* inR, float* outL, float* outR, int count,
                          const Params& params);
 
+    // processFlushed() of one sample, for an effect slot's calls: the same sums, reading and
+    // moving the echo's state in place. A call that starts something (a new character, new
+    // settings, REVERSE, wobble sines to start) goes the general way.
+    void processSample (float inL, float inR, float& outL, float& outR, const Params& params);
+
 private:
     // What one call's settings work out to, kept while the settings repeat: an effect slot's
     // one-sample calls then skip the clamps and divides. Derived, not state.

@@ -132,6 +132,38 @@ TEST (TapeEcho, UnderFlushedDenormalsProcessFlushedIsProcessBitForBit)
     }
 }
 
+TEST (TapeEcho, OneSampleCallsAreProcessOfOneSampleBitForBit)
+{
+    // Every character, settings that change part way (a new time, feedback and wobble, then a new
+    // character), with and without ping-pong: processSample against process, one sample a call.
+    const juce::ScopedNoDenormals flushed;
+    for (int mode = TapeEcho::tape; mode <= TapeEcho::reverse; ++mode)
+    {
+        for (bool pingPong : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " ping-pong " << pingPong);
+            TapeEcho reference, oneByOne;
+            reference.prepare (rate, 32);
+            oneByOne.prepare (rate, 32);
+
+            const auto inL = noise (24000, 0.5f, 5), inR = noise (24000, 0.5f, 6);
+            for (size_t j = 0; j < inL.size(); ++j)
+            {
+                auto params = echoParams (j < 16000 ? mode : (mode + 1) % 4, j < 8000 ? 900.0 : 1500.5, j < 8000 ? 0.7f : 1.1f);
+                params.wow = j < 8000 ? 0.3f : 0.0f;
+                params.tone = 5000.0f;
+                params.pingPong = pingPong;
+
+                float expectedL = 0.1f, expectedR = -0.1f, outL = 0.1f, outR = -0.1f;
+                reference.process (&inL[j], &inR[j], &expectedL, &expectedR, 1, params);
+                oneByOne.processSample (inL[j], inR[j], outL, outR, params);
+                ASSERT_EQ (outL, expectedL) << "at " << j;
+                ASSERT_EQ (outR, expectedR) << "at " << j;
+            }
+        }
+    }
+}
+
 TEST (TapeEcho, NewDelayTimeGlidesWithTheModesTimeConstant)
 {
     struct Case
