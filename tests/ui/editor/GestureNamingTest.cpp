@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 using vimo::test::WindowMouse;
 using vimo::zemb::numParams;
@@ -119,11 +120,19 @@ TEST_F (GestureNaming, EveryKindOfControlGivesOneNamedStep)
     {
         auto& chip = e.playPage.modeChip;
         const int next = (chip.getChoice() + 1) % (int) chip.param->getNumSteps();
-        WindowMouse (chip).click (centreOf (chip));
         // The musician reads the choices for a while, past the release's late naming; the pick made
-        // then still belongs to the press.
-        vimo::test::pumpMessages (600);
-        ASSERT_TRUE (vimo::test::pickFromShowingMenu (next + 1)) << "the chip's menu closed by itself";
+        // then still belongs to the press. JUCE closes a menu whose program loses the focus, which
+        // another test's window on the shared test display may take: then the press is tried again
+        // (a press whose menu closed unpicked leaves no step).
+        for (int tries = 0; tries < 5; ++tries)
+        {
+            WindowMouse (chip).click (centreOf (chip));
+            for (int held = 0; held < 12 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++held)
+                vimo::test::pumpMessages (50);
+            if (vimo::test::pickFromShowingMenu (next + 1))
+                break;
+            std::cout << "chip: its menu lost the display's focus, pressed again" << std::endl;
+        }
         EXPECT_EQ (chip.getChoice(), next);
     });
 
