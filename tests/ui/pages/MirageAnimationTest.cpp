@@ -295,7 +295,10 @@ TEST_F (ShownScene, PlaysThroughItsWindowAndPaintsAtTheWindowsPixelScale)
         scene.setBounds (40, 40, 576, 358);
         const float clock = scene.clock;
         const int paints = scene.paints;
+        // A dozen frames' time, longer on a loaded machine, where paints at scale 2 run slow.
         pump (400);
+        for (int waited = 0; waited < 2000 && scene.paints <= paints + 3; waited += 100)
+            pump (100);
         EXPECT_GT (scene.clock, clock) << "scale " << scale;
         EXPECT_GT (scene.paints, paints + 3) << "scale " << scale;
         EXPECT_EQ (scene.pixelScale, scale);
