@@ -449,8 +449,7 @@ random)
     # shellcheck disable=SC2086
     click $random_key
     rest
-    shot_area "$random_dock" "$top/open.png"
-    [ "$(pixels_apart "$top/closed.png" "$top/open.png")" -gt 5000 ] || fail "the RANDOM key opened no dock"
+    await_area "$top/closed.png" "$random_dock" "$top/open.png" more 5000 10 || fail "the RANDOM key opened no dock"
     # shellcheck disable=SC2086
     click $sound_pick
     # shellcheck disable=SC2086
