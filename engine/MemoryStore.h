@@ -5,6 +5,8 @@
 // after construction.
 #pragma once
 
+#include "engine/RingAllocator.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -48,7 +50,7 @@ public:
 
     double sampleRate;
     int capacity;
-    std::vector<int16_t> left, right;
+    std::vector<int16_t, RingAllocator<int16_t>> left, right;
     std::atomic<int64_t> writeCount { 0 };
     std::array<std::atomic<int64_t>, barMarkCount> barMarks;   // write count at each bar's first sample, −1 = none
     std::array<std::atomic<float>, overviewBins> overview;     // largest |sample| per 1/1800 of the ring

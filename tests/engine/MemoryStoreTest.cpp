@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using vimo::zemb::MemoryStore;
@@ -77,4 +80,26 @@ TEST (MemoryStore, BarsOutsideTheMarkTableReadAsUnmarked)
     EXPECT_EQ (store.getBarMark (1024), -1);
     EXPECT_EQ (store.getBarMark (-1), -1);
     EXPECT_EQ (store.getBarMark (0), -1);
+}
+
+// Rings of a few megabytes and more start on a 2 MB boundary (so the kernel can back them with huge
+// pages and every instance sees the same layout) and start silent; small ones just work.
+TEST (MemoryStore, LargeRingsStartOnTwoMegabyteBoundariesAndAreSilent)
+{
+    for (const int capacity : { 1024, 48000, (int) (180 * 48000.0), (int) (180 * 192000.0) })
+    {
+        MemoryStore store (48000.0, capacity);
+        const bool large = (std::size_t) capacity * sizeof (int16_t) >= (std::size_t (2) << 20);
+
+        for (const auto* ring : { store.left.data(), store.right.data() })
+        {
+            if (large)
+                EXPECT_EQ (reinterpret_cast<std::uintptr_t> (ring) % (std::uintptr_t (2) << 20), 0u) << "capacity " << capacity;
+
+            for (int i = 0; i < capacity; i += 4093)
+                ASSERT_EQ (ring[i], 0) << "capacity " << capacity;
+
+            ASSERT_EQ (ring[capacity - 1], 0);
+        }
+    }
 }
