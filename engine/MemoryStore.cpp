@@ -28,10 +28,13 @@ int16_t MemoryStore::encode (float x) noexcept
     if (! (scaled == scaled))   // NaN never reaches the ring
         return 0;
 
-    // nearbyint rounds half to even in the default rounding mode; the clamp comes first so that
-    // infinities and huge values never overflow the conversion.
+    // Round to nearest, half to even, as nearbyint in the default rounding mode, without a library
+    // call: adding and taking away 1.5 x 2^23 leaves no fraction bits below 1, and for |x| below 2^22
+    // both steps are exact apart from that one rounding. The clamp comes first so that infinities
+    // and huge values never overflow the conversion.
     const float limited = std::clamp (scaled, (float) -sampleLimit, (float) sampleLimit);
-    return (int16_t) std::nearbyint (limited);
+    constexpr float roundingShift = 12582912.0f;   // 1.5 x 2^23
+    return (int16_t) ((limited + roundingShift) - roundingShift);
 }
 
 int64_t MemoryStore::getBarMark (int bar) const noexcept

@@ -82,6 +82,29 @@ TEST (MemoryStore, BarsOutsideTheMarkTableReadAsUnmarked)
     EXPECT_EQ (store.getBarMark (0), -1);
 }
 
+// The coding's rounding against the library's round-to-nearest-even, over every float from 0 to past
+// the clamp in steps of 7 (a quarter of a million per exponent near full scale, every tie among
+// them) and their negatives.
+TEST (MemoryStore, CodingRoundsEveryInputAsNearbyintWould)
+{
+    long checked = 0;
+
+    for (std::uint32_t bits = 0; bits <= 0x40100000u; bits += 7)   // 0 .. 2.25
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+
+        for (const float v : { x, -x })
+        {
+            const float scaled = std::clamp (v * MemoryStore::fullScale, -32767.0f, 32767.0f);
+            ASSERT_EQ ((int) MemoryStore::encode (v), (int) std::nearbyint (scaled)) << "input " << v;
+            ++checked;
+        }
+    }
+
+    EXPECT_GT (checked, 300000000L);
+}
+
 // Rings of a few megabytes and more start on a 2 MB boundary (so the kernel can back them with huge
 // pages and every instance sees the same layout) and start silent; small ones just work.
 TEST (MemoryStore, LargeRingsStartOnTwoMegabyteBoundariesAndAreSilent)
