@@ -228,6 +228,10 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
 
         auto wrap = [len] (double x)
         {
+            // Taps are mostly inside the loop already, where fmod would give x back unchanged.
+            if (x >= 0.0 && x < len)
+                return x;
+
             x = std::fmod (x, len);
             if (x < 0.0)
                 x += len;
@@ -241,7 +245,9 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
 
         if (! holding)
         {
-            double next = std::fmod (p + speedEff * (1.0 - rate), window);
+            double next = p + speedEff * (1.0 - rate);
+            if (! (next >= 0.0 && next < window))   // fmod only where it changes something
+                next = std::fmod (next, window);
             if (next < 0.0)
                 next += window;
             shiftPhase = next >= window ? 0.0 : next;
