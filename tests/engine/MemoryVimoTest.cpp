@@ -872,3 +872,77 @@ TEST (MemoryVimo, GrainVoicesStayWithinTheirBoundOfTheFormulaInDoublePrecision)
     // The bound is not loose beyond reason: the loop's roundings do show, within a factor of 100.
     EXPECT_GT (worstPerVoice, perVoiceBound / 100.0);
 }
+
+// The engine writes each sample into the ring right after the vimo has read it, so a voice close
+// behind the writer (or one reaching back to the oldest end, which the writer overwrites next) must
+// hear every sample as the ring holds it at that very sample, however the voices are rendered.
+TEST (MemoryVimo, VoicesNearTheWriterHearTheRingAsItIsAtTheirOwnSample)
+{
+    constexpr double rate = 48000.0;
+    MemoryStore store (rate, 4096);
+    const int capacity = store.capacity;
+    juce::Random noise (99);
+    const auto randomFrame = [&] (int index)
+    {
+        store.writeFrame (index, (int16_t) (noise.nextInt (65535) - 32767), (int16_t) (noise.nextInt (65535) - 32767));
+    };
+
+    for (int i = 0; i < capacity; ++i)
+        randomFrame (i);
+
+    MemoryVimo vimo;
+    vimo.prepare (rate, 32);
+    juce::Random vimoRandom (7749);
+    auto values = valuesFor (MemoryVimo::modePulse);
+    values[speedParam] = 0.0f;   // starts nothing, sums without normalisation
+    std::int64_t now = 100000;
+    int nowPos = 1000;
+    render (vimo, store, now, nowPos, 24000, 0.0, values, vimoRandom, 400);
+
+    struct Start { double distance, rate; bool pulse; };
+    const Start starts[] = {
+        { 9.0, 1.0, false },  { 12.5, 1.0, true },   { 10.25, 1.5, false }, { 40.0, 1.25, false },
+        { 700.0, 1.0, false }, { 700.5, -1.0, true }, { capacity - 20.0, -1.0, false },
+        { capacity - 30.5, -0.5, false }, { capacity - 12.0, 0.0, true }, { 3.0, -1.0, false },
+    };
+    std::vector<ReferenceVoice> voices;
+
+    for (const auto& s : starts)
+    {
+        const double position = wrapped (nowPos - s.distance, capacity);
+        vimo.startGrain (position, s.rate, 3000, 0.25f, s.pulse);
+        const auto g = vimo.grainAt ((int) voices.size());
+        voices.push_back ({ g.position, g.rate, g.length, 0, g.gainLeft, g.gainRight, g.pulse });
+    }
+
+    const auto settings = MemoryVimo::readSettings (values);
+    bool captureRise = false;
+
+    for (int k = 0; k < 3200; ++k)
+    {
+        double left = 0.0, right = 0.0;
+        int sounding = 0;
+
+        for (auto& v : voices)
+        {
+            if (v.age >= v.length)
+                continue;
+
+            addVoice (store, v, rate, left, right);
+            ++sounding;
+            v.position = wrapped (v.position + v.rate, capacity);
+            v.position = v.position < capacity ? v.position : 0.0;
+            ++v.age;
+        }
+
+        const auto frame = vimo.renderSample (store, now, nowPos, 24000, 0.1 + k / 24000.0, settings, captureRise, vimoRandom);
+        const double error = std::max (std::abs (frame.left - left) - std::abs (left) * 0x1p-24,
+                                       std::abs (frame.right - right) - std::abs (right) * 0x1p-24);
+        ASSERT_LE (error, std::max (sounding, 1) * 2.0e-6) << "sample " << k;
+
+        // The writer fills this sample's slot after the read, as the engine does.
+        randomFrame (nowPos);
+        ++now;
+        nowPos = nowPos + 1 < capacity ? nowPos + 1 : 0;
+    }
+}
