@@ -14,7 +14,8 @@ constexpr double twoPi = 6.28318530717958647692;
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
-double wrapUnit (double phase) noexcept { return phase - std::floor (phase); }
+// A phase kept in 0..1; one already there comes back as it is, without the floor call.
+double wrapUnit (double phase) noexcept { return phase >= 0.0 && phase < 1.0 ? phase : phase - std::floor (phase); }
 } // namespace
 
 void TapeAge::prepare (double sampleRate)
