@@ -117,7 +117,9 @@ TEST (MemoryStore, LargeRingsStartOnTwoMegabyteBoundariesAndAreSilent)
         for (const auto* ring : { store.left.data(), store.right.data() })
         {
             if (large)
+            {
                 EXPECT_EQ (reinterpret_cast<std::uintptr_t> (ring) % (std::uintptr_t (2) << 20), 0u) << "capacity " << capacity;
+            }
 
             for (int i = 0; i < capacity; i += 4093)
                 ASSERT_EQ (ring[i], 0) << "capacity " << capacity;
