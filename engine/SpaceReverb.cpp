@@ -123,8 +123,12 @@ void SpaceReverb::prepare (double newSampleRate, int)
     for (const bool isCloud : { false, true })
     {
         const double stepA = twoPi * lfoStepFor (isCloud, rate), stepB = 1.53 * twoPi * lfoStepFor (isCloud, rate);
-        lfoTurns[isCloud ? 1 : 0] = { stepCosine (stepA), stepSine (stepA), stepCosine (stepB), stepSine (stepB) };
+        lfoTurns[isCloud ? 1 : 0] = { stepCosine (stepA), stepSine (stepA), stepCosine (stepB), stepSine (stepB),
+                                      lfoStepFor (isCloud, rate) };
     }
+    shimmerPeriod = 0.045 * rate; // 45 ms grains
+    shimmerStep = 1.0 / shimmerPeriod;
+    workedOut.valid = false; // its pre-delay and gains belong to the old rate
 
     reset();
 }
@@ -221,26 +225,44 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     const double rate = sampleRate;
     const bool freezing = params.freeze;
-    const float targetSize = clampSetting (params.size, 0.0f, 1.0f);
-    const double decayTime = clampSetting (static_cast<double> (params.decay), 0.2, static_cast<double> (shape.longestDecay));
-    const float dampingAmount = std::clamp (clampSetting (params.damping, 0.0f, 1.0f) * shape.dampingScale, 0.0f, 1.0f);
-    const float loopLowCoeff = freezing ? 1.0f : 1.0f - 0.85f * dampingAmount;
-    const float g = shape.diffusion;
-
-    const int preLength = static_cast<int> (preBuffer.size());
-    const int preDelay = std::clamp (static_cast<int> (clampSetting (params.preDelay, 0.0f, 250.0f) * rate / 1000.0),
-                                     0, preLength - 2);
-    const double lfoStep = lfoStepFor (isCloud, rate);
     const double depth = shape.modulationDepth;
-    const double shimmerPeriod = 0.045 * rate; // 45 ms grains
-    const double shimmerStep = 1.0 / shimmerPeriod;
+    const int preLength = static_cast<int> (preBuffer.size());
+    const auto sameSettings = [] (const Params& x, const Params& y)
+    {
+        return x.size == y.size && x.decay == y.decay && x.damping == y.damping && x.preDelay == y.preDelay
+               && x.freeze == y.freeze && x.level == y.level && x.mode == y.mode;
+    };
+    if (! workedOut.valid || ! sameSettings (params, workedOut.from))
+    {
+        auto& w = workedOut;
+        w.from = params;
+        w.valid = true;
+        w.targetSize = clampSetting (params.size, 0.0f, 1.0f);
+        const double decayTime = clampSetting (static_cast<double> (params.decay), 0.2, static_cast<double> (shape.longestDecay));
+        const float dampingAmount = std::clamp (clampSetting (params.damping, 0.0f, 1.0f) * shape.dampingScale, 0.0f, 1.0f);
+        w.loopLowCoeff = freezing ? 1.0f : 1.0f - 0.85f * dampingAmount;
+        w.preDelay = std::clamp (static_cast<int> (clampSetting (params.preDelay, 0.0f, 250.0f) * rate / 1000.0),
+                                 0, preLength - 2);
+        // Each line loses 60 dB in decayTime seconds.
+        w.gainPerSample = -3.0 * ln10 / (rate * decayTime);
+        w.level = std::isfinite (params.level) ? params.level : 0.0f;
+        // CLOUD's series for its swung gains needs |x| < 0.05, and x is at most |gainPerSample| times
+        // the deepest swing, (0.6 + 0.08 x 7) x depth: checked once here, not on every sample.
+        w.cloudSeriesHolds = freezing || std::abs (w.gainPerSample) * ((0.6 + 0.08 * 7) * depth) < 0.049;
+    }
+    const float targetSize = workedOut.targetSize;
+    const float loopLowCoeff = workedOut.loopLowCoeff;
+    const float g = shape.diffusion;
+    const int preDelay = workedOut.preDelay;
+    const double gainPerSample = workedOut.gainPerSample;
+    const float level = workedOut.level;
+    const bool cloudSeriesHolds = workedOut.cloudSeriesHolds;
+
+    const double lfoStep = lfoTurns[isCloud ? 1 : 0].phaseStep;
     const int shimmerLength = static_cast<int> (shimmerBuffer.size());
+    const double grainLength = shimmerPeriod, grainStep = shimmerStep;
     const float shimmerLowPole = shimmerLowCoeff, springLowPole = springLowCoeff, springBandPole = springBandCoeff;
     const float sizeGlide = sizeCoeff;
-
-    // Each line loses 60 dB in decayTime seconds.
-    const double gainPerSample = -3.0 * ln10 / (rate * decayTime);
-    const float level = std::isfinite (params.level) ? params.level : 0.0f;
 
     // Lines and diffusers are read and written in place: a call of one sample copies nothing in or out.
     const auto& diffuserData = diffuserStart;
@@ -299,13 +321,10 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     // CLOUD swings every line by (0.6 + 0.08 j) x depth x (b for even j, a for odd j): a pair of
     // neighbouring lines swings by { b, a } times its two depths, so the lines go two at a time.
-    // The series needs |x| < 0.05; x is at most |gainPerSample| times the deepest swing, so the check
-    // is made once for the call.
     alignas (16) double cloudSwing[numLines] {};
     if (isCloud)
         for (int j = 0; j < numLines; ++j)
             cloudSwing[j] = (0.6 + 0.08 * j) * depth;
-    const bool cloudSeriesHolds = freezing || std::abs (gainPerSample) * cloudSwing[numLines - 1] < 0.049;
     const auto modulateCloud = [&] (double a, double b)
     {
         const __m128d swingBy = _mm_set_pd (a, b); // lane 0: even line, lane 1: odd line
@@ -416,13 +435,13 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
                 float u = 0.0f;
                 for (const double q : { q1, q2 })
                 {
-                    const double p = shimmerW - ((1.0 - q) * shimmerPeriod + 2.0);
+                    const double p = shimmerW - ((1.0 - q) * grainLength + 2.0);
                     u += static_cast<float> (1.0 - std::abs (2.0 * q - 1.0))
                          * readLinear (shimmerData, shimmerLength, p < 0.0 ? p + shimmerLength : p);
                 }
                 if (++shimmerW == shimmerLength)
                     shimmerW = 0;
-                shimmerPh += shimmerStep;
+                shimmerPh += grainStep;
                 if (shimmerPh >= 1.0)
                     shimmerPh -= 1.0;
                 shimLow += shimmerLowPole * (u - shimLow);

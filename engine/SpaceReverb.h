@@ -97,8 +97,23 @@ private:
     struct LfoTurn
     {
         double cosA = 1.0, sinA = 0.0, cosB = 1.0, sinB = 0.0;
+        double phaseStep = 0.0; // cycles per sample
     };
     std::array<LfoTurn, 2> lfoTurns {};
+    double shimmerPeriod = 0.0, shimmerStep = 0.0; // grain length in samples, grain phase per sample
+
+    // What a call works out from its settings, kept with the settings it came from: a call with the
+    // same settings as the last, as an effect slot makes on every sample, works out nothing again.
+    struct WorkedOut
+    {
+        Params from;
+        bool valid = false;
+        float targetSize = 0.5f, loopLowCoeff = 1.0f, level = 0.0f;
+        int preDelay = 0;
+        double gainPerSample = 0.0;
+        bool cloudSeriesHolds = false;
+    };
+    WorkedOut workedOut;
 
     // The modulation sines as the last call left them, for the phase it left; carried on instead of
     // evaluated afresh, so a call of one sample, as an effect slot makes, pays no sin or cos.

@@ -650,3 +650,26 @@ TEST (SpaceReverb, ProcessHandsTheCallersFloatingPointModeBackAsItFoundIt)
         EXPECT_EQ (after, callers);
     }
 }
+
+TEST (SpaceReverb, PreparedAgainForAnotherRateItSoundsExactlyLikeAFreshOneAtThatRate)
+{
+    for (int kind = SpaceReverb::hall; kind <= SpaceReverb::cloud; ++kind)
+    {
+        SCOPED_TRACE (testing::Message() << "kind " << kind);
+        auto params = reverbParams (kind, 1.0f);
+        params.preDelay = 12.0f;
+        const auto in = noise (6000, 0.5f, 23);
+
+        SpaceReverb used;
+        used.prepare (rate, 32);
+        render (used, in, in, params);
+        used.prepare (8000.0, 32);
+        const auto again = render (used, in, in, params);
+
+        SpaceReverb fresh;
+        fresh.prepare (8000.0, 32);
+        const auto expected = render (fresh, in, in, params);
+        EXPECT_EQ (again.left, expected.left);
+        EXPECT_EQ (again.right, expected.right);
+    }
+}
