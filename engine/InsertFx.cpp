@@ -77,8 +77,8 @@ const float log400 = std::log (400.0f);
 
 double wrapUnit (double x) { return x - std::floor (x); }
 
-// The two channels side by side in one register (GCC and Clang vectors: SSE2 on x86-64, NEON on ARM)
-using Float2 = float __attribute__ ((vector_size (8)));
+
+using Float2 = InsertFx::Float2;
 
 Float2 loadPair (const float* p)
 {
@@ -148,6 +148,7 @@ void InsertFx::prepare (double newSampleRate)
     phaserSweep.prepare (sampleRate);
     // What was worked out for the old rate and line length
     lfoStepKind = off;
+    sweepPhase = -1.0;
     resonatorKnobA = -1.0f;
     svfCutoffUsed = -1.0f;
 
@@ -345,6 +346,32 @@ double InsertFx::lfoStep (int kind, float a)
     return lfoStepValue;
 }
 
+dsp::SineCosine InsertFx::lfoAt (double lfoPhase)
+{
+    if (lfoPhase != lfoSinePhase)
+    {
+        lfoSine = dsp::sineCosineOfCycle (lfoPhase);
+        lfoSinePhase = lfoPhase;
+    }
+    return lfoSine;
+}
+
+Float2 InsertFx::sweepAt (double lfoPhase)
+{
+    if (lfoPhase != sweepPhase)
+    {
+        // The right channel's sweep runs 0.7 rad ahead of the left's.
+        static constexpr double rightLead = 0.7 / twoPi;
+        auto rightPhase = lfoPhase + rightLead;
+        if (rightPhase >= 1.0)
+            rightPhase -= 1.0;
+        sweepCoefficients[0] = phaserSweep.coefficientAt (lfoPhase);
+        sweepCoefficients[1] = phaserSweep.coefficientAt (rightPhase);
+        sweepPhase = lfoPhase;
+    }
+    return loadPair (sweepCoefficients);
+}
+
 void InsertFx::advancePhase (double step)
 {
     // Below two cycles keeping the fraction is one subtraction, exact as floor's.
@@ -415,7 +442,7 @@ void InsertFx::processChorus (float& l, float& r, float a, float b)
 {
     const auto depthMs = 0.3f + 7.0f * b;
     const auto n = static_cast<int> (lineL.size());
-    const auto lfo = dsp::sineCosineOfCycle (phase);
+    const auto lfo = lfoAt (phase);
 
     lineL[static_cast<size_t> (writeIndex)] = l;
     lineR[static_cast<size_t> (writeIndex)] = r;
@@ -427,16 +454,13 @@ void InsertFx::processChorus (float& l, float& r, float a, float b)
     r = readLine (lineR.data(), n, writeIndex - delayR);
 
     advancePhase (lfoStep (chorus, a));
+    lfoAt (phase);    // ready for the next sample
 }
 
 void InsertFx::processPhaser (float& l, float& r, float a, float b)
 {
     // The right channel's sweep runs 0.7 rad ahead of the left's.
-    static constexpr double rightLead = 0.7 / twoPi;
-    auto rightPhase = phase + rightLead;
-    if (rightPhase >= 1.0)
-        rightPhase -= 1.0;
-    const Float2 coefficient = { phaserSweep.coefficientAt (phase), phaserSweep.coefficientAt (rightPhase) };
+    const auto coefficient = sweepAt (phase);
     const auto feedback = 0.94f * b;
     const Float2 input = { l, r };
 
@@ -456,13 +480,14 @@ void InsertFx::processPhaser (float& l, float& r, float a, float b)
     r = out[1];
 
     advancePhase (lfoStep (phaser, a));
+    sweepAt (phase);    // ready for the next sample: its stages then need not wait for the sweep
 }
 
 void InsertFx::processFlanger (float& l, float& r, float a, float b)
 {
     const auto feedback = 0.97f * b;
     const auto n = static_cast<int> (lineL.size());
-    const auto lfo = dsp::sineCosineOfCycle (phase);
+    const auto lfo = lfoAt (phase);
     // The right LFO half a radian ahead: the left pair turned by cos 0.5, sin 0.5
     const auto sineL = static_cast<float> (lfo.sine);
     const auto sineR = static_cast<float> (lfo.sine * 0.8775825618903728 + lfo.cosine * 0.479425538604203);
@@ -480,6 +505,8 @@ void InsertFx::processFlanger (float& l, float& r, float a, float b)
     r = 0.7f * (flangeLast[1] + r);
 
     advancePhase (lfoStep (flanger, a));
+    // Ready for the next sample: its delays then need not wait for the polynomial.
+    lfoAt (phase);
 }
 
 void InsertFx::processRing (float& l, float& r, float a, float b)
@@ -624,7 +651,7 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
     // -1000..+1000 Hz; a positive shift moves the spectrum down, a negative one up
     const auto shift = 2000.0 * (a - 0.5);
     const auto feedback = b * (0.6f + 0.33f * std::min (1.0f, static_cast<float> (std::abs (shift)) / 60.0f));
-    const auto oscillator = dsp::sineCosineOfCycle (shiftPhase);
+    const auto oscillator = shiftOscillatorAt (shiftPhase);
     const auto cosine = static_cast<float> (oscillator.cosine);
     const auto sine = static_cast<float> (oscillator.sine);
 
@@ -668,6 +695,18 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
         shiftPhase = shiftPhase < 2.0 ? shiftPhase - 1.0 : wrapUnit (shiftPhase);
     else if (shiftPhase < 0.0)
         shiftPhase = shiftPhase >= -1.0 ? shiftPhase + 1.0 : wrapUnit (shiftPhase);
+
+    shiftOscillatorAt (shiftPhase);    // ready for the next sample
+}
+
+dsp::SineCosine InsertFx::shiftOscillatorAt (double oscillatorPhase)
+{
+    if (oscillatorPhase != shiftSinePhase)
+    {
+        shiftSine = dsp::sineCosineOfCycle (oscillatorPhase);
+        shiftSinePhase = oscillatorPhase;
+    }
+    return shiftSine;
 }
 
 bool InsertFx::processEcho (float& l, float& r, float a, float b, double samplesPerBeat)

@@ -5,6 +5,7 @@
 // on the message thread by ensureTimeEffects() and handed over through atomic pointers.
 #pragma once
 
+#include "engine/DspMath.h"
 #include "engine/PhaserSweep.h"
 
 #include <juce_core/juce_core.h>
@@ -45,6 +46,9 @@ public:
         numKinds
     };
 
+    // The two channels side by side in one register (GCC and Clang vectors: SSE2 on x86-64, NEON on ARM)
+    using Float2 = float __attribute__ ((vector_size (8)));
+
     InsertFx();
     ~InsertFx();
 
@@ -84,6 +88,11 @@ private:
     [[gnu::always_inline]] inline void processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass);
 
     [[gnu::always_inline]] inline double lfoStep (int kind, float a);
+    // An oscillator's values for a phase: kept from the last sample, which works them out for the
+    // phase it leaves, so the next sample's audio need not wait for them. Equal phase, equal values.
+    [[gnu::always_inline]] inline dsp::SineCosine lfoAt (double lfoPhase);
+    [[gnu::always_inline]] inline Float2 sweepAt (double lfoPhase);
+    [[gnu::always_inline]] inline dsp::SineCosine shiftOscillatorAt (double oscillatorPhase);
     [[gnu::always_inline]] inline void advancePhase (double step);
     [[gnu::always_inline]] inline void applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR);
     void sizeEcho (TapeEcho& target) const;
@@ -105,6 +114,9 @@ private:
     int lfoStepKind = off;
     float lfoStepKnob = 0.0f;
     double lfoStepValue = 0.0;
+    // The LFO's sine and cosine for the phase they were worked out for (-1: none yet)
+    double lfoSinePhase = -1.0;
+    dsp::SineCosine lfoSine { 0.0, 1.0 };
 
     float toneState[2] = {};
     float foldState[4] = {};
@@ -118,6 +130,8 @@ private:
     float allpassState[12] = {};    // stage by stage, left then right
     float phaserLast[2] = {};
     PhaserSweep phaserSweep;
+    double sweepPhase = -1.0;    // the LFO phase of the coefficients below (-1: none yet)
+    float sweepCoefficients[2] = {};
 
     // Long buffers: STUTTER, TAPE STOP
     std::vector<float> longL, longR;
@@ -144,6 +158,8 @@ private:
     float shiftDelayed[2] = {};
     float shiftFeedback[2] = {};
     double shiftPhase = 0.0;
+    double shiftSinePhase = -1.0;    // the phase of the oscillator values below (-1: none yet)
+    dsp::SineCosine shiftSine { 0.0, 1.0 };
 
     // SPACE's decay and level for the knob B they were worked out for (-1: none yet)
     float spaceKnobB = -1.0f;
