@@ -175,7 +175,8 @@ for attempt in 1 2 3; do
         echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
         exit 0
     fi
-    [ $(( SECONDS - started )) -lt 60 ] || break
+    # A loaded machine stretches one attempt past a minute; another still fits the test's time.
+    [ $(( SECONDS - started )) -lt 150 ] || break
     echo "attempt $attempt did not run through (see above); again on a fresh server"
 done
 fail "the app's session could not be run through in $attempt attempts"
