@@ -48,6 +48,20 @@ inline double wrapBack (double p, int n)
 // Fraction of a non-negative phase (truncation is floor here, and needs no library call).
 inline double fractionOf (double x) { return x - static_cast<double> (static_cast<long long> (x)); }
 
+// One channel of the feedback path's tone: a lowpass (two poles for BUCKET), then a highpass.
+inline float feedbackTone (float y, float lowCoeff, float highCoeff, bool bucket, float& low, float& low2, float& high)
+{
+    low += lowCoeff * (y - low);
+    float v = low;
+    if (bucket)
+    {
+        low2 += lowCoeff * (low - low2);
+        v = low2;
+    }
+    high += highCoeff * (v - high);
+    return v - high;
+}
+
 // sin(2 pi phase) for a phase that advances by a fixed step each sample: evaluated afresh at the start
 // of a call and whenever the phase wraps, rotated by the step's angle in between.
 struct SineTracker
@@ -206,20 +220,8 @@ void TapeEcho::processSample (float inL, float inR, float& outL, float& outR, co
     const float yL = readCubic (lineLeft, n, p);
     const float yR = readCubic (lineRight, n, p);
 
-    lowL += settledLowCoeff * (yL - lowL);
-    lowR += settledLowCoeff * (yR - lowR);
-    float vL = lowL, vR = lowR;
-    if (isBucket)
-    {
-        low2L += settledLowCoeff * (lowL - low2L);
-        low2R += settledLowCoeff * (lowR - low2R);
-        vL = low2L;
-        vR = low2R;
-    }
-    highL += settledHighCoeff * (vL - highL);
-    highR += settledHighCoeff * (vR - highR);
-    const float wL = vL - highL;
-    const float wR = vR - highR;
+    const float wL = feedbackTone (yL, settledLowCoeff, settledHighCoeff, isBucket, lowL, low2L, highL);
+    const float wR = feedbackTone (yR, settledLowCoeff, settledHighCoeff, isBucket, lowR, low2R, highR);
 
     float fbL = s.feedback * wL, fbR = s.feedback * wR;
     if (s.hardLimit)
@@ -383,20 +385,8 @@ void TapeEcho::processFlushed (const float* inL, const float* inR, float* outL, 
         }
 
         // Feedback path: lowpass (two poles for BUCKET), then highpass, then the limiter.
-        lowLeft += lowCoeff * (yL - lowLeft);
-        lowRight += lowCoeff * (yR - lowRight);
-        float vL = lowLeft, vR = lowRight;
-        if (isBucket)
-        {
-            low2Left += lowCoeff * (lowLeft - low2Left);
-            low2Right += lowCoeff * (lowRight - low2Right);
-            vL = low2Left;
-            vR = low2Right;
-        }
-        highLeft += highCoeff * (vL - highLeft);
-        highRight += highCoeff * (vR - highRight);
-        const float wL = vL - highLeft;
-        const float wR = vR - highRight;
+        const float wL = feedbackTone (yL, lowCoeff, highCoeff, isBucket, lowLeft, low2Left, highLeft);
+        const float wR = feedbackTone (yR, lowCoeff, highCoeff, isBucket, lowRight, low2Right, highRight);
 
         float fbL = f * wL, fbR = f * wR;
         if (hardLimit)
