@@ -377,8 +377,7 @@ history)
     # shellcheck disable=SC2086
     click $history_key
     rest
-    shot_area "$history_panel" "$top/open.png"
-    [ "$(pixels_apart "$top/closed.png" "$top/open.png")" -gt 5000 ] || fail "the HISTORY key opened no panel"
+    await_area "$top/closed.png" "$history_panel" "$top/open.png" more 5000 10 || fail "the HISTORY key opened no panel"
     # Newest first: the knob move (the sound now), then the preset it was moved from.
     # shellcheck disable=SC2086
     click $history_second_row
