@@ -538,6 +538,23 @@ struct LiteralSpace
         return { p.level * left, p.level * right };
     }
 };
+// One call of the reverb against the literal model over the same samples: the largest difference
+// and the largest literal output so far.
+template <typename Reverb, typename Literal, typename Params>
+void compareCall (Reverb& reverb, Literal& literal, const std::vector<float>& inL, const std::vector<float>& inR,
+                  int start, int n, const Params& params, std::vector<float>& outL, std::vector<float>& outR,
+                  double& worst, double& peak)
+{
+    std::fill (outL.begin(), outL.end(), 0.0f);
+    std::fill (outR.begin(), outR.end(), 0.0f);
+    reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), n, params);
+    for (int j = 0; j < n; ++j)
+    {
+        const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
+        worst = std::max ({ worst, (double) std::abs (outL[(size_t) j] - l), (double) std::abs (outR[(size_t) j] - r) });
+        peak = std::max ({ peak, (double) std::abs (l), (double) std::abs (r) });
+    }
+}
 } // namespace
 
 TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideFreezeAndDecayChange)
@@ -568,15 +585,7 @@ TEST (SpaceReverb, EveryKindFollowsItsFormulasThroughSizeGlideFreezeAndDecayChan
                 params.size = start < 4000 ? 0.5f : 0.9f;
                 params.freeze = start >= 19200 && start < 28800;
                 params.decay = start < 33600 ? 1.5f : 0.8f;
-                std::fill (outL.begin(), outL.end(), 0.0f);
-                std::fill (outR.begin(), outR.end(), 0.0f);
-                reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), n, params);
-                for (int j = 0; j < n; ++j)
-                {
-                    const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
-                    worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
-                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
-                }
+                compareCall (reverb, literal, inL, inR, start, n, params, outL, outR, worst, peak);
             }
             EXPECT_GT (peak, 0.05);
             // Float state against double formulas: agreement to about a part in a hundred thousand of the peak.
@@ -615,15 +624,7 @@ TEST (SpaceReverb, EveryKindFollowsItsFormulasAtTheLongestLinesInLongCallsAndAtA
             {
                 const int n = std::min (c.callSize, length - start);
                 params.freeze = start >= 20000 && start < 24000;
-                std::fill (outL.begin(), outL.end(), 0.0f);
-                std::fill (outR.begin(), outR.end(), 0.0f);
-                reverb.process (inL.data() + start, inR.data() + start, outL.data(), outR.data(), n, params);
-                for (int j = 0; j < n; ++j)
-                {
-                    const auto [l, r] = literal.step (inL[(size_t) (start + j)], inR[(size_t) (start + j)], params);
-                    worst = std::max ({ worst, std::abs (outL[(size_t) j] - l), std::abs (outR[(size_t) j] - r) });
-                    peak = std::max ({ peak, std::abs (l), std::abs (r) });
-                }
+                compareCall (reverb, literal, inL, inR, start, n, params, outL, outR, worst, peak);
             }
             EXPECT_GT (peak, 0.05);
             EXPECT_LT (worst, 1.0e-5 * peak);
