@@ -14,7 +14,8 @@ source scripts/ccache-env.sh
 
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
-on_display() { HOME="$test_home" xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+# -noreset: see test.sh (a display resetting between test processes drops one that just connected).
+on_display() { HOME="$test_home" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"; }
 
 if [ "$which" = all ] || [ "$which" = asan ]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMO_SANITIZE=ON "${launcher[@]}"

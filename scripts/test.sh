@@ -13,5 +13,8 @@ test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
 
 cd "$build_dir"
-HOME="$test_home" xvfb-run -a -s "-screen 0 1280x1024x24" \
+# -noreset: by default the display resets whenever its last client leaves, and that reset drops a
+# client that has just connected (a test process then dies of SIGPIPE). Hundreds of short test
+# processes come and go on this one display, so it must stay up as it is.
+HOME="$test_home" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -277,8 +277,9 @@ loop_tab="846 30"; loop_tape="36 114 928 202"; drag_out_key="850 284 96 20"
 loop_switch="136 485"; clear_key="426 473"; looper_undo="304 521"
 
 # A display of its own: the real pointer moves here, and no other test's window can cover the app's.
+# -noreset keeps it as it is between clients, so a tool connecting just as another leaves is never dropped.
 command -v Xvfb >/dev/null || fail "no Xvfb"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$top/display" >"$top/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$top/display" >"$top/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$top/display" ] && break; sleep 0.1; done
 [ -s "$top/display" ] || fail "Xvfb did not start"
