@@ -1,11 +1,15 @@
 // Cost of one COLOR/MOTION slot per stereo sample for each of its fifteen kinds, next to the whole
 // SPACE reverb (HALL, run in 32-sample chunks as the engine does) on the same noise at 48 kHz.
+// slotKind calls the slot sample by sample, as the engine calls COLOR; slotKindInChunks hands it
+// 32-sample chunks with its knobs held still, as the engine calls MOTION, where ECHO and SPACE
+// process the chunk at once.
 #include "engine/InsertFx.h"
 #include "engine/SpaceReverb.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -47,6 +51,25 @@ struct Noise
     return sum;
 }
 
+[[gnu::noinline]] float renderSlotChunks (vimo::InsertFx& slot, int kind, const Noise& noise)
+{
+    constexpr int chunk = 32;
+    float left[chunk], right[chunk], a[chunk], b[chunk], mix[chunk];
+    std::fill_n (a, chunk, 0.4f);
+    std::fill_n (b, chunk, 0.6f);
+    std::fill_n (mix, chunk, 0.8f);
+
+    float sum = 0.0f;
+    for (int start = 0; start < blockLength; start += chunk)
+    {
+        std::copy_n (noise.left.data() + start, chunk, left);
+        std::copy_n (noise.right.data() + start, chunk, right);
+        slot.processChunk (left, right, chunk, kind, a, b, mix, samplesPerBeat);
+        sum += left[0] + right[chunk - 1];
+    }
+    return sum;
+}
+
 [[gnu::noinline]] void renderHallBlock (vimo::SpaceReverb& reverb, const vimo::SpaceReverb::Params& params,
                                         const Noise& noise, std::vector<float>& outL, std::vector<float>& outR)
 {
@@ -79,6 +102,23 @@ void slotKind (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockLength);
 }
 
+void slotKindInChunks (benchmark::State& state)
+{
+    const auto kind = static_cast<int> (state.range (0));
+    const Noise noise;
+    vimo::InsertFx slot;
+    slot.prepare (sampleRate);
+    slot.ensureTimeEffects (kind);
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (renderSlotChunks (slot, kind, noise));
+
+    state.SetLabel (vimo::getInsertParamName (kind, 0).toStdString() + " / "
+                    + vimo::getInsertParamName (kind, 1).toStdString());
+    state.SetItemsProcessed (state.iterations() * blockLength);
+}
+
 void spaceReverbHall (benchmark::State& state)
 {
     const Noise noise;
@@ -103,4 +143,5 @@ void spaceReverbHall (benchmark::State& state)
 } // namespace
 
 BENCHMARK (slotKind)->DenseRange (1, 15)->ArgName ("kind");
+BENCHMARK (slotKindInChunks)->DenseRange (vimo::InsertFx::echoKind, vimo::InsertFx::space)->ArgName ("kind");
 BENCHMARK (spaceReverbHall);

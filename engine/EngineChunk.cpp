@@ -203,7 +203,7 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
         triggerEnvelope (i, outL, outR, clocks);
         stepEnvelope();
 
-        // FILTER, COLOR slot, AGE, MOTION slot
+        // FILTER, COLOR slot, AGE
         shapeWet (outL, outR, clocks.samplesPerBeat);
 
         wetL[i] = outL;
@@ -216,7 +216,8 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     // STEPS triggers are one-shot per step change, whichever ENV mode heard them.
     stepTrigger = 0;
 
-    // 7. ECHO, then SPACE, on the wet buffers.
+    // 7. MOTION slot, ECHO, then SPACE, on the wet buffers.
+    runMotion (n, clocks.samplesPerBeat);
     runEchoAndSpace (n, clocks.samplesPerBeat);
 
     // 8. Per sample: dry/wet mix and output gain, looper ON TOP, limiter.

@@ -1,4 +1,4 @@
-// The fifteen slot kinds, one sample at a time. Nothing here allocates, locks or frees on the audio
+// The fifteen slot kinds, one sample at a time (ECHO and SPACE also over a run). Nothing here allocates, locks or frees on the audio
 // thread: buffers are sized in prepare(), the echo and reverb arrive through atomic pointers.
 #include "engine/InsertFx.h"
 
@@ -241,8 +241,7 @@ void InsertFx::process (float& left, float& right, int kind, float a, float b, f
     const auto dryR = sanitise (right);
     a = clampUnit (a);
     b = clampUnit (b);
-    // NaN or below one sample per beat acts as one; the ceiling keeps sample counts representable.
-    samplesPerBeat = samplesPerBeat >= 1.0 ? std::min (samplesPerBeat, 1.0e9) : 1.0;
+    samplesPerBeat = usableSamplesPerBeat (samplesPerBeat);
 
     auto wetL = dryL;
     auto wetR = dryR;
@@ -709,15 +708,16 @@ dsp::SineCosine InsertFx::shiftOscillatorAt (double oscillatorPhase)
     return shiftSine;
 }
 
-bool InsertFx::processEcho (float& l, float& r, float a, float b, double samplesPerBeat)
+double InsertFx::usableSamplesPerBeat (double samplesPerBeat)
+{
+    // NaN or below one sample per beat acts as one; the ceiling keeps sample counts representable.
+    return samplesPerBeat >= 1.0 ? std::min (samplesPerBeat, 1.0e9) : 1.0;
+}
+
+TapeEcho::Params InsertFx::echoParams (float a, float b, double samplesPerBeat)
 {
     // Echo times in quarter-note beats for knob A
     static constexpr double beats[] = { 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0 };
-
-    // Published by ensureTimeEffects on the message thread; never freed while the slot lives.
-    auto* slotEcho = echo.load();
-    if (slotEcho == nullptr)
-        return false;
 
     TapeEcho::Params params;
     // 8 A is 0..8 and exact in double, so adding a half and truncating rounds halves away from zero.
@@ -728,22 +728,11 @@ bool InsertFx::processEcho (float& l, float& r, float a, float b, double samples
     params.pingPong = true;
     params.level = 1.0f;
     params.mode = TapeEcho::tape;
-
-    const float inL = l, inR = r;
-    float outL = 0.0f, outR = 0.0f;
-    // The slot runs under processBlock's flushed denormals, as all its other kinds' feedback does.
-    slotEcho->processSample (inL, inR, outL, outR, params);
-    l = inL + outL;
-    r = inR + outR;
-    return true;
+    return params;
 }
 
-bool InsertFx::processSpace (float& l, float& r, float a, float b)
+SpaceReverb::Params InsertFx::spaceParams (float a, float b)
 {
-    auto* slotReverb = reverb.load();
-    if (slotReverb == nullptr)
-        return false;
-
     // Worked out again only when B moves: once its glide settles, a sample costs no exp or sqrt.
     if (b != spaceKnobB)
     {
@@ -760,12 +749,105 @@ bool InsertFx::processSpace (float& l, float& r, float a, float b)
     params.freeze = false;
     params.level = spaceLevel;
     params.mode = SpaceReverb::hall;
+    return params;
+}
+
+bool InsertFx::processEcho (float& l, float& r, float a, float b, double samplesPerBeat)
+{
+    // Published by ensureTimeEffects on the message thread; never freed while the slot lives.
+    auto* slotEcho = echo.load();
+    if (slotEcho == nullptr)
+        return false;
 
     const float inL = l, inR = r;
     float outL = 0.0f, outR = 0.0f;
-    slotReverb->process (&inL, &inR, &outL, &outR, 1, params);
+    // The slot runs under processBlock's flushed denormals, as all its other kinds' feedback does.
+    slotEcho->processSample (inL, inR, outL, outR, echoParams (a, b, samplesPerBeat));
     l = inL + outL;
     r = inR + outR;
+    return true;
+}
+
+bool InsertFx::processSpace (float& l, float& r, float a, float b)
+{
+    auto* slotReverb = reverb.load();
+    if (slotReverb == nullptr)
+        return false;
+
+    const float inL = l, inR = r;
+    float outL = 0.0f, outR = 0.0f;
+    slotReverb->process (&inL, &inR, &outL, &outR, 1, spaceParams (a, b));
+    l = inL + outL;
+    r = inR + outR;
+    return true;
+}
+
+void InsertFx::processChunk (float* left, float* right, int count, int kind, const float* a, const float* b,
+                             const float* mix, double samplesPerBeat)
+{
+    if (processTimeEffectRun (left, right, count, kind, a, b, mix, samplesPerBeat))
+        return;
+
+    for (int i = 0; i < count; ++i)
+        process (left[i], right[i], kind, a[i], b[i], mix[i], samplesPerBeat);
+}
+
+bool InsertFx::processTimeEffectRun (float* left, float* right, int count, int kind, const float* a, const float* b,
+                                     const float* mix, double samplesPerBeat)
+{
+    if ((kind != echoKind && kind != space) || count <= 0 || lineL.empty())
+        return false;
+
+    // Only a run whose knobs hold still can go through in one call; a sample without mix leaves
+    // the slot untouched sample by sample, so such a run goes that way too.
+    for (int i = 0; i < count; ++i)
+        if (! (a[i] == a[0] && b[i] == b[0] && mix[i] > 0.0f))
+            return false;
+
+    auto* slotEcho = kind == echoKind ? echo.load() : nullptr;
+    auto* slotReverb = kind == space ? reverb.load() : nullptr;
+    if (slotEcho == nullptr && slotReverb == nullptr)
+        return false;
+
+    const float knobA = clampUnit (a[0]);
+    const float knobB = clampUnit (b[0]);
+    const auto echoSettings = echoParams (knobA, knobB, usableSamplesPerBeat (samplesPerBeat));
+
+    // The run in pieces that fit on the stack; the echo and reverb sound the same for any call length.
+    constexpr int piece = 64;
+    for (int start = 0; start < count; start += piece)
+    {
+        const int length = std::min (piece, count - start);
+        float* l = left + start;
+        float* r = right + start;
+        float dryL[piece], dryR[piece], addedL[piece] {}, addedR[piece] {};
+        for (int i = 0; i < length; ++i)
+        {
+            dryL[i] = sanitise (l[i]);
+            dryR[i] = sanitise (r[i]);
+        }
+
+        if (slotEcho != nullptr)
+            slotEcho->processFlushed (dryL, dryR, addedL, addedR, length, echoSettings);
+        else
+            slotReverb->process (dryL, dryR, addedL, addedR, length, spaceParams (knobA, knobB));
+
+        // where process() leaves the short lines' write position after as many samples
+        writeIndex += length;
+        while (writeIndex >= static_cast<int> (lineL.size()))
+            writeIndex -= static_cast<int> (lineL.size());
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float wetL = dryL[i] + addedL[i];
+            const float wetR = dryR[i] + addedR[i];
+            const float m = std::min (mix[start + i], 1.0f);
+            l[i] = dryL[i] + m * (wetL - dryL[i]);
+            r[i] = dryR[i] + m * (wetR - dryR[i]);
+        }
+    }
+
+    gain = 1.0f;
     return true;
 }
 

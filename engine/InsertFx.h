@@ -7,6 +7,8 @@
 
 #include "engine/DspMath.h"
 #include "engine/PhaserSweep.h"
+#include "engine/SpaceReverb.h"
+#include "engine/TapeEcho.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,9 +18,6 @@
 
 namespace vimo
 {
-class TapeEcho;
-class SpaceReverb;
-
 // Name of knob A (knob <= 0) or knob B (knob > 0) of a slot kind 0..15, as the knobs and DIPs show it.
 juce::String getInsertParamName (int kind, int knob);
 
@@ -69,6 +68,12 @@ public:
     // Audio thread, once per sample: replaces the pair with the slot's output.
     void process (float& left, float& right, int kind, float a, float b, float mix, double samplesPerBeat);
 
+    // Audio thread: process() over count samples in place, with each sample's knobs and mix. While
+    // ECHO's or SPACE's knobs hold still through the run, their echo or reverb takes the run in one
+    // call, which sounds exactly as sample by sample and skips the per-call set-up.
+    void processChunk (float* left, float* right, int count, int kind, const float* a, const float* b,
+                       const float* mix, double samplesPerBeat);
+
 private:
     // The kinds and their helpers run inside process(), once per sample, and are inlined there: a
     // sample pays no calls and the pair stays in registers. Defined and used in InsertFx.cpp only.
@@ -85,6 +90,13 @@ private:
     [[gnu::always_inline]] inline void processFreqShift (float& l, float& r, float a, float b);
     [[gnu::always_inline]] inline bool processEcho (float& l, float& r, float a, float b, double samplesPerBeat);
     bool processSpace (float& l, float& r, float a, float b);
+    // ECHO's or SPACE's echo or reverb over a run whose knobs hold still; false (nothing done) when
+    // the kind has no echo or reverb yet or the run does not qualify.
+    bool processTimeEffectRun (float* left, float* right, int count, int kind, const float* a, const float* b,
+                               const float* mix, double samplesPerBeat);
+    static double usableSamplesPerBeat (double samplesPerBeat);
+    static TapeEcho::Params echoParams (float a, float b, double samplesPerBeat);
+    SpaceReverb::Params spaceParams (float a, float b);
     [[gnu::always_inline]] inline void processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass);
 
     [[gnu::always_inline]] inline double lfoStep (int kind, float a);

@@ -146,6 +146,11 @@ void ZembEngine::mixVimo (int sample, float inL, float inR, float plainL, float 
     s.vimoMix += (t.vimoMix - s.vimoMix) * c;
     s.bypass += ((t.bypassOn ? 1.0f : 0.0f) - s.bypass) * c;
 
+    // the MOTION slot hears this sample's knobs once the chunk's loop is done
+    motionKnobs.a[(size_t) sample] = s.motionA;
+    motionKnobs.b[(size_t) sample] = s.motionB;
+    motionKnobs.mix[(size_t) sample] = s.motionMix;
+
     // wet = (1 − b)(in + m (vimo − in)); the dry share is what of the plain input stays untouched
     const float through = 1.0f - s.bypass;
     const float m = s.vimoMix;
@@ -161,8 +166,15 @@ void ZembEngine::shapeWet (float& wetL, float& wetR, double samplesPerBeat) noex
         filter.process (wetL, wetR, envelope.output, moduleGains[filterModule]);
 
     color.process (wetL, wetR, chain.colorKind, mix.colorA, mix.colorB, mix.colorMix, samplesPerBeat);
+    // AGE draws from the engine's generator between the grains' draws, so it stays in the sample loop.
     tapeAge.process (wetL, wetR, random);
-    motion.process (wetL, wetR, chain.motionKind, mix.motionA, mix.motionB, mix.motionMix, samplesPerBeat);
+}
+
+void ZembEngine::runMotion (int n, double samplesPerBeat) noexcept
+{
+    // Nothing after the MOTION slot feeds back into the sample loop, so it can run once the loop is done.
+    motion.processChunk (wetLeft.data(), wetRight.data(), n, chain.motionKind,
+                         motionKnobs.a.data(), motionKnobs.b.data(), motionKnobs.mix.data(), samplesPerBeat);
 }
 
 void ZembEngine::runEchoAndSpace (int n, double samplesPerBeat) noexcept

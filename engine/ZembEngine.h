@@ -247,6 +247,14 @@ public:
     };
     MixSmoothers mix;
 
+    // The MOTION slot's knobs and mix as they glide through the chunk, sample by sample: the slot runs
+    // after the per-sample loop, over the whole chunk, so its echo or reverb can take it in one call.
+    struct SlotKnobs
+    {
+        std::array<float, maxChunk> a {}, b {}, mix {};
+    };
+    SlotKnobs motionKnobs;
+
     // Smoothing coefficients fixed at prepare.
     float smoothingCoefficient = 0.0f;   // 4 ms: slot knobs and mix
     float powerCoefficient = 0.0f;       // 400 ms
@@ -299,6 +307,7 @@ private:
     void setChainTargets (bool captureOn) noexcept;
     void mixVimo (int sample, float inL, float inR, float plainL, float plainR, float vimoL, float vimoR, float& wetL, float& wetR) noexcept;
     void shapeWet (float& wetL, float& wetR, double samplesPerBeat) noexcept;
+    void runMotion (int n, double samplesPerBeat) noexcept;
     void runEchoAndSpace (int n, double samplesPerBeat) noexcept;
     void mixOutput (float* left, float* right, int n, float& outPeak) noexcept;
 
