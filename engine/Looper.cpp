@@ -66,6 +66,7 @@ void Looper::prepare (double newSampleRate)
     capacity = (int) (32.0 * sampleRate);
     crossfade = std::max ((int) (0.006 * sampleRate), 16);
     shiftWindow = std::max ((int) (0.05 * sampleRate), 64);
+    overviewRunStart = overviewRunEnd = 0;   // the bins' runs follow the rate
 
     const auto size = (size_t) (capacity + crossfade + 4);
     for (auto& pair : buffers)

@@ -9,6 +9,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -155,17 +156,51 @@ private:
     void prepareIndexForWrite (int index) noexcept;
     void stepOverviewRebuild() noexcept;
     void blendSeam() noexcept;
-    void writeOverviewPeak (int index, float peak) noexcept;
+    // The running peak of the overview bin that index falls in, (int)(index / (0.05 rate)) clamped.
+    // The division runs once per bin: a bin is a run of whole indices, as the quotient never falls
+    // while the index grows, so an index inside the run found last has that run's bin.
+    void writeOverviewPeak (int index, float peak) noexcept
+    {
+        if (index < overviewRunStart || index >= overviewRunEnd)
+            findOverviewRun (index);
+        if (overviewRunBin != overviewBin)
+        {
+            overviewBin = overviewRunBin;
+            overviewPeak = 0.0f;
+        }
+        overviewPeak = std::max (overviewPeak, peak);
+        loopOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
+    }
+    void findOverviewRun (int index) noexcept;
     void publishReadouts() noexcept;
-    float readLinear (const float* data, double position) const noexcept;
+    struct Frame
+    {
+        float left, right;
+    };
+
+    Frame readLinear (const float* left, const float* right, double position, bool lazy) const noexcept;
+    Frame playPitched (const float* left, const float* right, double rate, double dir, double speedEff) noexcept;
     float heard (const float* data, int index) const noexcept;
-    bool lazyGainActive() const noexcept;
+    bool awaitsBake (int index) const noexcept;
+    // The spread undo copy or fade bake is under way: writes must save or bake a sample first.
+    bool prepUnderway() const noexcept { return prepMode == PrepMode::copying || prepMode == PrepMode::bakeOnly; }
+
+    // Reads of the played pair must apply prepGain to samples the bake has not reached.
+    bool lazyGainActive() const noexcept
+    {
+        return prepUnderway() && prepGain != 1.0f && current.load (std::memory_order_relaxed) == prepPair;
+    }
     void resetState() noexcept;
 
     // A structural change (state, length, metadata, pair flip, bulk sample change) is bracketed so
     // a snapshot copy taken meanwhile is thrown away and retried.
     void beginEdit() noexcept;
-    void endEdit() noexcept;
+    void endEdit() noexcept
+    {
+        if (editOpen)   // most ticks open none
+            closeEdit();
+    }
+    void closeEdit() noexcept;
 
     // Shape of the loop as a snapshot reader sees it; written only inside an edit.
     void publishShape() noexcept;
@@ -211,6 +246,7 @@ private:
 
     // Overview work.
     int overviewBin = -1;
+    int overviewRunStart = 0, overviewRunEnd = 0, overviewRunBin = 0;   // the indices of one bin
     int lastDubIndex = -1;
     float overviewPeak = 0.0f;
     int rebuildProgress = -1;

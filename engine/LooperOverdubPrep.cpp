@@ -120,7 +120,7 @@ void Looper::stepPrep (bool otherPairFree) noexcept
 
 void Looper::prepareIndexForWrite (int index) noexcept
 {
-    if (prepMode != PrepMode::copying && prepMode != PrepMode::bakeOnly)
+    if (! prepUnderway())
         return;
     if (index < prepProgress || index >= prepEnd)
         return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <emmintrin.h>
 
@@ -47,16 +48,38 @@ float Looper::getOverview (int point) const noexcept
     return loopOverview[(size_t) std::clamp (point, 0, overviewPoints - 1)].load (std::memory_order_relaxed);
 }
 
-void Looper::writeOverviewPeak (int index, float peak) noexcept
+void Looper::findOverviewRun (int index) noexcept
 {
-    const int bin = std::clamp ((int) (index / (0.05 * sampleRate)), 0, overviewPoints - 1);
-    if (bin != overviewBin)
+    const double binSamples = 0.05 * sampleRate;
+    const auto binOf = [binSamples] (int i) { return std::clamp ((int) (i / binSamples), 0, overviewPoints - 1); };
+    const int bin = binOf (index);
+    overviewRunBin = bin;
+    if (index < 0)
     {
-        overviewBin = bin;
-        overviewPeak = 0.0f;
+        overviewRunStart = overviewRunEnd = 0;   // no run remembered
+        return;
     }
-    overviewPeak = std::max (overviewPeak, peak);
-    loopOverview[(size_t) bin].store (overviewPeak, std::memory_order_relaxed);
+
+    // From the bin's edges as multiplied out, a step or two to where the quotient really changes.
+    const auto edge = [binSamples] (int b) { return std::min (std::ceil (b * binSamples), 2.0e9); };
+    int start = std::clamp ((int) edge (bin), 0, index);
+    while (start > 0 && binOf (start - 1) == bin)
+        --start;
+    while (binOf (start) != bin)
+        ++start;
+
+    int end = std::numeric_limits<int>::max();   // the last bin takes everything beyond
+    if (bin < overviewPoints - 1)
+    {
+        end = std::max ((int) edge (bin + 1), index + 1);
+        while (end > index + 1 && binOf (end - 1) != bin)
+            --end;
+        while (binOf (end) == bin)
+            ++end;
+    }
+
+    overviewRunStart = start;
+    overviewRunEnd = end;
 }
 
 void Looper::stepOverviewRebuild() noexcept

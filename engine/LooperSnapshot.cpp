@@ -29,11 +29,8 @@ void Looper::beginEdit() noexcept
     std::atomic_thread_fence (std::memory_order_release);
 }
 
-void Looper::endEdit() noexcept
+void Looper::closeEdit() noexcept
 {
-    if (! editOpen)
-        return;
-
     publishShape();
     editGeneration.store (editGeneration.load (std::memory_order_relaxed) + 1, std::memory_order_release);
     editOpen = false;

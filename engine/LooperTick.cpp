@@ -4,37 +4,54 @@
 #include "engine/Looper.h"
 
 #include "engine/DspMath.h"
+#include "engine/LooperWrap.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vimo::zemb
 {
-bool Looper::lazyGainActive() const noexcept
+namespace
 {
-    return (prepMode == PrepMode::copying || prepMode == PrepMode::bakeOnly) && prepGain != 1.0f
-           && current.load (std::memory_order_relaxed) == prepPair;
-}
+std::int64_t barOf (double beat) noexcept { return (std::int64_t) std::floor (beat / 4.0); }
+} // namespace
 
 float Looper::heard (const float* data, int index) const noexcept
 {
-    if (index >= prepProgress && index < prepEnd && lazyGainActive())
-    {
-        const auto marks = prepMarks[(size_t) (index >> 6)].load (std::memory_order_relaxed);
-        if (((marks >> (index & 63)) & 1u) == 0)
-            return data[index] * prepGain;
-    }
-    return data[index];
+    return lazyGainActive() && awaitsBake (index) ? data[index] * prepGain : data[index];
 }
 
-float Looper::readLinear (const float* data, double position) const noexcept
+bool Looper::awaitsBake (int index) const noexcept
+{
+    if (index < prepProgress || index >= prepEnd)
+        return false;
+    const auto marks = prepMarks[(size_t) (index >> 6)].load (std::memory_order_relaxed);
+    return ((marks >> (index & 63)) & 1u) == 0;
+}
+
+// Both channels share the index and the fraction; a sample still awaiting the LOOP FADE bake is
+// heard with its gain, as the bake will leave it. Inlined: it runs two or three times per sample.
+[[gnu::always_inline]] inline Looper::Frame Looper::readLinear (const float* left, const float* right, double position,
+                                                                bool lazy) const noexcept
 {
     const int i0 = std::clamp ((int) position, 0, length - 1);
     const int i1 = i0 + 1 >= length ? 0 : i0 + 1;
     const float frac = (float) (position - i0);
-    const float a = heard (data, i0);
-    const float b = heard (data, i1);
-    return a + (b - a) * frac;
+    float aL = left[i0], aR = right[i0], bL = left[i1], bR = right[i1];
+    if (lazy)
+    {
+        if (awaitsBake (i0))
+        {
+            aL *= prepGain;
+            aR *= prepGain;
+        }
+        if (awaitsBake (i1))
+        {
+            bL *= prepGain;
+            bR *= prepGain;
+        }
+    }
+    return { aL + (bL - aL) * frac, aR + (bR - aR) * frac };
 }
 
 void Looper::blendSeam() noexcept
@@ -56,6 +73,38 @@ void Looper::blendSeam() noexcept
     }
 }
 
+// Two taps behind the head crossfade over the window while their distance to it sweeps; gives their
+// sum before the loop's gain and moves the phase on. Inlined into tick, its only caller.
+[[gnu::always_inline]] inline Looper::Frame Looper::playPitched (const float* left, const float* right, double rate,
+                                                                 double dir, double speedEff) noexcept
+{
+    const auto window = (double) shiftWindow;
+    const auto len = (double) length;
+    const double p = shiftPhase;
+    const double phase = p / window;
+    const double ramp = 2.0 * phase - 1.0;   // 2p / W: doubling before or after the division is exact
+    const auto gainA = (float) (1.0 - std::abs (ramp));
+    const auto gainB = (float) std::abs (ramp);
+
+    const bool lazy = lazyGainActive();
+    const double tapA = wrapIntoLoop (playPos - dir * p, len);
+    const double tapB = wrapIntoLoop (playPos - dir * fractionBelowTwo (phase + 0.5) * window, len);
+    const Frame a = readLinear (left, right, tapA, lazy);
+    const Frame b = readLinear (left, right, tapB, lazy);
+
+    if (! holding)
+    {
+        double next = p + speedEff * (1.0 - rate);
+        if (! (next >= 0.0 && next < window))   // fmod only where it changes something
+            next = std::fmod (next, window);
+        if (next < 0.0)
+            next += window;
+        shiftPhase = next >= window ? 0.0 : next;
+    }
+
+    return { a.left * gainA + b.left * gainB, a.right * gainA + b.right * gainB };
+}
+
 void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& clock) noexcept
 {
     if (! std::isfinite (inL)) inL = 0.0f;
@@ -63,7 +112,6 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
 
     const double clockSpb = clock.samplesPerBeat > 0.0 ? clock.samplesPerBeat : 24000.0;
     const double beat = clock.beat;
-    const auto bar = (std::int64_t) std::floor (beat / 4.0);
     const bool held = clock.hostSync && ! clock.running;
 
     // 1. Armed: wait for the next bar line; recording starts on its first sample.
@@ -76,6 +124,7 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
         }
         else
         {
+            const auto bar = barOf (beat);
             if (armBar < 0)
             {
                 if ((beat / 4.0 - (double) bar) * 4.0 * clockSpb < 1.0)
@@ -128,6 +177,7 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
             bool shouldClose = params.bars > 0 && recorded >= std::llround (4.0 * params.bars * clockSpb);
             if (closePending)
             {
+                const auto bar = barOf (beat);
                 if (closeBar < 0)
                     closeBar = bar;
                 else if (bar != closeBar)
@@ -217,54 +267,17 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
         rate *= clockSpb / samplesPerBeat;
     const double dir = params.reverse ? -1.0 : 1.0;
 
-    // 10. Play: two crossfading taps behind the head shift the pitch.
-    if (std::abs (rate - 1.0) > 1e-6)
-    {
-        const auto window = (double) shiftWindow;
-        const double p = shiftPhase;
-        const double ramp = 2.0 * p / window - 1.0;
-        const auto gainA = (float) (1.0 - std::abs (ramp));
-        const auto gainB = (float) std::abs (ramp);
-
-        auto wrap = [len] (double x)
-        {
-            // Taps are mostly inside the loop already, where fmod would give x back unchanged.
-            if (x >= 0.0 && x < len)
-                return x;
-
-            x = std::fmod (x, len);
-            if (x < 0.0)
-                x += len;
-            return x >= len ? 0.0 : x;
-        };
-
-        const double tapA = wrap (playPos - dir * p);
-        const double tapB = wrap (playPos - dir * dsp::fraction (p / window + 0.5) * window);
-        outL += (readLinear (left, tapA) * gainA + readLinear (left, tapB) * gainB) * g;
-        outR += (readLinear (right, tapA) * gainA + readLinear (right, tapB) * gainB) * g;
-
-        if (! holding)
-        {
-            double next = p + speedEff * (1.0 - rate);
-            if (! (next >= 0.0 && next < window))   // fmod only where it changes something
-                next = std::fmod (next, window);
-            if (next < 0.0)
-                next += window;
-            shiftPhase = next >= window ? 0.0 : next;
-        }
-    }
-    else
-    {
-        outL += readLinear (left, playPos) * g;
-        outR += readLinear (right, playPos) * g;
-    }
+    // 10. Play: two crossfading taps behind the head shift the pitch; the sum joins out at the end.
+    const Frame played = std::abs (rate - 1.0) > 1e-6 ? playPitched (left, right, rate, dir, speedEff)
+                                                       : readLinear (left, right, playPos, lazyGainActive());
 
     // 11. Overdub, once per loop sample.
     const int index = std::clamp ((int) playPos, 0, length - 1);
     if (index != lastDubIndex && dubGain > 0.0f && ! holding)
     {
         lastDubIndex = index;
-        prepareIndexForWrite (index);
+        if (prepUnderway())
+            prepareIndexForWrite (index);
 
         const float keep = 1.0f - 0.5f * fade * playGain;
         const float newL = left[index] * keep + inL * dubGain;
@@ -303,5 +316,8 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
     readouts.loopPosition.store ((float) (playPos / len), std::memory_order_relaxed);
     readouts.loopGain.store (fadeGain, std::memory_order_relaxed);
     endEdit();
+
+    outL += played.left * g;
+    outR += played.right * g;
 }
 } // namespace vimo::zemb

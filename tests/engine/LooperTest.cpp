@@ -749,3 +749,55 @@ TEST (Looper, TheOverviewRebuiltPieceByPieceHoldsEachBinsLoudestSample)
         EXPECT_GE (peak, 0.2f) << "bin " << k;
     }
 }
+
+// Recording and overdubbing keep a running peak per overview bin, bin (int)(i / (0.05 rate)) of loop
+// sample i. Each sample must land in its own bin, also where a bin is not a whole number of samples
+// long and when the overdub runs backwards through the loop.
+TEST (Looper, RecordedAndDubbedPeaksLandInTheirOwnOverviewBins)
+{
+    for (const double rate : { 8001.0, 11025.5, 22050.0, 48000.0 })
+        for (const bool reverse : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << (reverse ? ", reverse" : ""));
+            const double binSamples = 0.05 * rate;
+            const auto binOf = [binSamples] (std::int64_t i) { return std::min ((int) ((double) i / binSamples), Looper::overviewPoints - 1); };
+
+            // A loud sample on each side of every bin's edge, alternately: one in the wrong bin
+            // shows as a peak where it does not belong.
+            Rig rig (rate);
+            rig.params.reverse = reverse;
+            rig.input = [binOf] (std::int64_t t)
+            {
+                const int bin = binOf (t);
+                const bool edge = bin % 2 == 0 ? t > 0 && binOf (t - 1) != bin : binOf (t + 1) != bin;
+                return edge ? 0.5f + 0.001f * (float) bin : 0.4f * testSignal (t);
+            };
+            const int samples = (int) (1.37 * rate);
+            rig.recordFree (samples);
+
+            auto expectBinPeaks = [&] (int skipFirst, int skipLast)
+            {
+                const auto loop = rig.loop();
+                std::vector<float> peaks ((size_t) binOf (loop.getNumSamples() - 1) + 1, 0.0f);
+                for (int i = 0; i < loop.getNumSamples(); ++i)
+                    peaks[(size_t) binOf (i)] = std::max ({ peaks[(size_t) binOf (i)], std::abs (loop.getSample (0, i)),
+                                                            std::abs (loop.getSample (1, i)) });
+                for (int bin = 0; bin < (int) peaks.size(); ++bin)
+                {
+                    if (bin >= skipFirst && bin <= skipLast)
+                        continue;
+                    EXPECT_EQ (rig.looper.getOverview (bin), peaks[(size_t) bin]) << "bin " << bin;
+                }
+            };
+
+            // Just closed: the seam is not blended yet, so the loop is the recording as it came in.
+            expectBinPeaks (-1, -1);
+
+            // Three passes of overdub: the last whole pass wrote every bin after the rebuild that the
+            // overdub start asks for. The bin under the head is still being written.
+            rig.press (Looper::press);
+            rig.run (3 * samples);
+            const auto head = (int) (rig.looper.readouts.loopPosition.load() * (float) samples);
+            expectBinPeaks (binOf (std::max (head - 2, 0)), binOf (head + 2));
+        }
+}
