@@ -1,5 +1,5 @@
-// Looper costs: a pitched overdub per sample, and the worst chunk around an overdub start on a full
-// 32-second loop at 96 kHz, as a share of the chunk's real-time length.
+// Looper costs: a pitched overdub per sample, free or following the host's beat, and the worst chunk
+// around an overdub start on a full 32-second loop at 96 kHz, as a share of the chunk's real-time length.
 #include "engine/Looper.h"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +69,52 @@ static void Looper_OverdubWithPitch (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 32);
 }
 BENCHMARK (Looper_OverdubWithPitch);
+
+// A loop recorded on the bar, following the host's beat, a fifth up with the tempo change undone:
+// the position, the speed and the pitch ratio follow the clock on every sample.
+static void Looper_LockedOverdubWithPitch (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    Looper looper;
+    looper.prepare (rate);
+    Looper::Parameters params;
+    params.sync = true;
+    params.bars = 1;
+    params.pitch = 7.0;
+    Looper::Clock clock { 0.3, 0.5 * rate, true, true };
+    float sink = 0.0f;
+
+    auto chunk = [&]
+    {
+        looper.setParameters (params);
+        looper.serveRequests (clock);
+        for (int i = 0; i < 32; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            const float x = (float) ((i * 7919) % 97) * 0.01f - 0.48f;
+            looper.tick (x, -x, l, r, clock);
+            sink += l + r;
+            clock.beat += 1.0 / clock.samplesPerBeat;
+        }
+    };
+
+    looper.request (Looper::press);   // armed, then a bar of recording that closes itself
+    for (int c = 0; c < 6000; ++c)
+        chunk();
+    looper.request (Looper::press);
+    clock.samplesPerBeat = 0.45 * rate;   // the host a little faster than the recording
+    for (int c = 0; c < 400; ++c)
+        chunk();
+    if (looper.getState() != Looper::overdubbing || ! looper.readouts.loopLocked.load())
+        state.SkipWithError ("the loop is not a locked overdub");
+
+    for (auto _ : state)
+        chunk();
+
+    benchmark::DoNotOptimize (sink);
+    state.SetItemsProcessed (state.iterations() * 32);
+}
+BENCHMARK (Looper_LockedOverdubWithPitch);
 
 // Reports the slowest of the 400 chunks that follow an overdub start (with a LOOP FADE to bake).
 static void Looper_WorstChunkAroundOverdubStart96k (benchmark::State& state)

@@ -3,7 +3,6 @@
 // audio thread: never allocates, locks or waits.
 #include "engine/Looper.h"
 
-#include "engine/DspMath.h"
 #include "engine/LooperWrap.h"
 
 #include <algorithm>
@@ -88,7 +87,7 @@ void Looper::blendSeam() noexcept
 
     const bool lazy = lazyGainActive();
     const double tapA = wrapIntoLoop (playPos - dir * p, len);
-    const double tapB = wrapIntoLoop (playPos - dir * fractionBelowTwo (phase + 0.5) * window, len);
+    const double tapB = wrapIntoLoop (playPos - dir * fractionOf (phase + 0.5) * window, len);
     const Frame a = readLinear (left, right, tapA, lazy);
     const Frame b = readLinear (left, right, tapB, lazy);
 
@@ -224,7 +223,7 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
     // 6. A locked loop takes its position from the beat.
     if (locked)
     {
-        const double f = dsp::fraction ((beat - startBeat) * speed / (loopBeats * sectionWidth)) * sectionWidth;
+        const double f = fractionOf ((beat - startBeat) * speed / (loopBeats * sectionWidth)) * sectionWidth;
         const double fraction = params.reverse ? sectionEnd - f : sectionStart + f;
         double target = std::min (fraction * len, len - 1e-6);
         if (target < 0.0)

@@ -30,12 +30,23 @@ inline double wrapIntoLoop (double x, double len) noexcept
     return x >= len ? 0.0 : x;
 }
 
-// x - floor(x), the library floor skipped for 0 < x < 2, where it is 0 or 1 (at -0 the subtraction
-// gives +0, so zero takes the long way).
-inline double fractionBelowTwo (double x) noexcept
+// x - floor(x), as dsp::fraction gives it, without the library floor: below 2 (the pitch shifter's
+// phase) floor is 0 or 1, and up to 2^52 it is the truncation, less one for negative x with a
+// fraction; every value on the way is a whole double. Zero takes the long way: at -0 the subtraction
+// gives +0.
+inline double fractionOf (double x) noexcept
 {
     if (x > 0.0 && x < 2.0)
         return x >= 1.0 ? x - 1.0 : x;
+
+    constexpr double wholeBeyond = 4503599627370496.0;   // 2^52
+    if (x > -wholeBeyond && x < wholeBeyond && x != 0.0)
+    {
+        auto whole = (double) (long long) x;
+        if (whole > x)
+            whole -= 1.0;
+        return x - whole;
+    }
     return dsp::fraction (x);
 }
 } // namespace vimo::zemb

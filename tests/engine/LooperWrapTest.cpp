@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-using vimo::zemb::fractionBelowTwo;
+using vimo::zemb::fractionOf;
 using vimo::zemb::wrapIntoLoop;
 
 namespace
@@ -66,16 +66,21 @@ TEST (LooperWrap, WrapsExactlyAsFmodDoes)
     }
 }
 
-// The fraction skips floor below two; the same bits as x - floor(x) everywhere.
-TEST (LooperWrap, FractionBelowTwoIsXMinusFloor)
+// The fraction truncates instead of calling floor; the same bits as x - floor(x) everywhere.
+TEST (LooperWrap, FractionIsXMinusItsFloor)
 {
     std::mt19937 random (11);
-    auto values = aroundEdges ({ -1.0, 0.0, 0.5, 1.0, 1.5, 2.0, 3.0 });
-    values.insert (values.end(), { -0.0, 1e-300, std::numeric_limits<double>::quiet_NaN() });
-    std::uniform_real_distribution<double> anywhere (-3.0, 4.0);
+    const double big = 4503599627370496.0;   // 2^52, where truncation hands over to floor
+    auto values = aroundEdges ({ -big, -1e6, -2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0, 1e6, big, 2.0 * big });
+    values.insert (values.end(), { -0.0, 1e-300, -1e-300, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity() });
+    std::uniform_real_distribution<double> small (-3.0, 4.0), large (-1e9, 1e9);
     for (int k = 0; k < 20000; ++k)
-        values.push_back (anywhere (random));
+    {
+        values.push_back (small (random));
+        values.push_back (large (random));
+    }
 
     for (const double x : values)
-        EXPECT_TRUE (sameBits (fractionBelowTwo (x), x - std::floor (x))) << "x " << x;
+        EXPECT_TRUE (sameBits (fractionOf (x), x - std::floor (x))) << "x " << x;
 }
