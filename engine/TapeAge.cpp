@@ -13,9 +13,6 @@ namespace
 constexpr double twoPi = 6.28318530717958647692;
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
-// A phase kept in 0..1; one already there comes back as it is, without the floor call.
-double wrapUnit (double phase) noexcept { return phase >= 0.0 && phase < 1.0 ? phase : phase - std::floor (phase); }
 } // namespace
 
 void TapeAge::prepare (double sampleRate)
@@ -24,6 +21,7 @@ void TapeAge::prepare (double sampleRate)
     secondsPerSample = 1.0 / rate;
     driftFollow = (float) (1.0 / (0.3 * rate));     // drift glides over 300 ms
     dropoutFollow = (float) (1.0 / (0.005 * rate)); // a dropout dips and recovers over 5 ms
+    wowFlutter.prepare (rate);
     const auto length = (size_t) (0.02 * rate) + 8;   // 20 ms: deeper than the widest wow and flutter
     lineLeft.assign (length, 0.0f);
     lineRight.assign (length, 0.0f);
@@ -54,6 +52,9 @@ void TapeAge::setChunk (float wow, float flutter, float saturate, float loss, fl
     gain = finiteOrZero (moduleGain);
     active = wowAmount + flutterAmount + saturateAmount + lossAmount + dropoutAmount >= 0.0005f;
 
+    flutterDepth = flutterAmount * 0.0007 * rate;   // up to 0.7 ms
+    wowDepth = wowAmount * 0.0045 * rate;           // up to 4.5 ms
+
     // x += (tanh(s x) s^−0.8 − x) × min(2 sat, 1), s = 1 + 8 sat
     saturateDrive = 1.0f + 8.0f * saturateAmount;
     saturateNorm = std::pow (saturateDrive, -0.8f);
@@ -64,6 +65,9 @@ void TapeAge::setChunk (float wow, float flutter, float saturate, float loss, fl
     lossCutCoefficient = (float) (1.0 - std::exp (-twoPi * (25.0 + 260.0 * lossAmount) / rate));
     sideKeep = 1.0f - 0.7f * lossAmount;
     hissLevel = gain * lossAmount * lossAmount * 0.006f;
+
+    // about 1.4 dropouts per second at full amount
+    dropoutChance = 1.4f * dropoutAmount / (float) rate;
 }
 
 void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
@@ -112,15 +116,11 @@ void TapeAge::bend (float& left, float& right, int written, juce::Random& random
     }
 
     drift += (driftTarget - drift) * driftFollow;
-    wowPhase = wrapUnit (wowPhase + (0.45 + 0.3 * drift) * secondsPerSample);
-    flutterPhase = wrapUnit (flutterPhase + 7.3 * secondsPerSample);
+    wowFlutter.advance ((0.45 + 0.3 * drift) * secondsPerSample);
 
-    // The shapes only steer a delay of a few hundred samples: single precision sines are plenty.
+    // the shapes within TapeWowFlutter::errorBound of their sines
     const int size = (int) lineLeft.size();
-    const auto fp = (float) flutterPhase;
-    const double flutterShape = 0.5f + 0.35f * std::sin (6.2831853f * fp) + 0.15f * std::sin (11.498229f * fp);
-    const double wowShape = 0.5f + 0.5f * std::sin (6.2831853f * (float) wowPhase);
-    double delay = flutterAmount * 0.0007 * rate * flutterShape + wowAmount * 0.0045 * rate * wowShape;
+    double delay = flutterDepth * wowFlutter.flutterShape() + wowDepth * wowFlutter.wowShape();
     delay = std::clamp (delay, 0.0, (double) (size - 4));
 
     double position = written - delay;
@@ -173,8 +173,7 @@ void TapeAge::drop (float& left, float& right, juce::Random& random) noexcept
 {
     if (dropoutCountdown < 1)
     {
-        // about 1.4 dropouts per second at full amount
-        if (1.4f * dropoutAmount / (float) rate > random.nextFloat())
+        if (dropoutChance > random.nextFloat())
         {
             dropoutCountdown = (int) ((random.nextDouble() * 0.22 + 0.03) * rate);   // 30 to 250 ms
             dropoutTarget = 1.0f - dropoutAmount * (0.4f + 0.55f * random.nextFloat());

@@ -4,6 +4,8 @@
 // allocates, locks or waits; it draws only from the engine's random generator, in a fixed order.
 #pragma once
 
+#include "engine/TapeWowFlutter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -42,7 +44,7 @@ private:
     // Wow and flutter.
     std::vector<float> lineLeft, lineRight;
     int writeIndex = 0;
-    double wowPhase = 0.0, flutterPhase = 0.0;
+    TapeWowFlutter wowFlutter;
     float drift = 0.0f, driftTarget = 0.0f;
     int driftCountdown = 0;
 
@@ -59,7 +61,9 @@ private:
     float wowAmount = 0.0f, flutterAmount = 0.0f, saturateAmount = 0.0f, lossAmount = 0.0f, dropoutAmount = 0.0f;
     float gain = 1.0f;
     bool active = false;
+    double flutterDepth = 0.0, wowDepth = 0.0;   // delay in samples per unit of shape
     float saturateDrive = 1.0f, saturateNorm = 1.0f, saturateBlend = 0.0f;
     float lossLowCoefficient = 0.0f, lossCutCoefficient = 0.0f, sideKeep = 1.0f, hissLevel = 0.0f;
+    float dropoutChance = 0.0f;   // per sample
 };
 } // namespace vimo::zemb
