@@ -1,13 +1,17 @@
 // Cost of the SPACE reverb in each kind and the tape echo in each mode, at 48 kHz stereo on noise,
 // each measured beside JUCE's reverb and a JUCE delay-line echo with feedback on the same audio.
 // Rendered in the engine's 32-sample chunks (the second argument), or in 512-sample blocks.
+// The FILTER in each shape, resonant and driven, with its cutoff held or swept by an envelope,
+// one frame at a time as the engine calls it, beside a plain copy of the same frames.
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/ResonantFilter.h"
 #include "engine/SpaceReverb.h"
 #include "engine/TapeEcho.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -192,6 +196,85 @@ void juceDelayEcho (benchmark::State& state)
     reportSamples (state);
 }
 
+// An envelope that attacks every 100 ms and decays in between, the same for every run.
+const std::vector<float>& envelopeInput()
+{
+    static const std::vector<float> envelope = []
+    {
+        std::vector<float> e ((size_t) totalSamples);
+        for (int i = 0; i < totalSamples; ++i)
+            e[(size_t) i] = (float) std::exp (-(double) (i % 4800) / 960.0);
+        return e;
+    }();
+    return envelope;
+}
+
+// The measured second of the FILTER, kept out of line so an instruction count can be taken over
+// exactly these calls (valgrind --tool=callgrind --toggle-collect='*renderFilterSecond*').
+[[gnu::noinline]] void renderFilterSecond (vimo::zemb::ResonantFilter& filter, int type, float envOctaves,
+                                           const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out)
+{
+    const auto& envelope = envelopeInput();
+    for (int start = 0; start < totalSamples; start += 32)
+    {
+        filter.setChunk (type, 2000.0f, 0.8f, 0.5f, envOctaves);   // resonant and driven
+        for (int i = start; i < start + 32; ++i)
+        {
+            float left = in.getSample (0, i), right = in.getSample (1, i);
+            filter.process (left, right, envelope[(size_t) i], 1.0f);
+            out.setSample (0, i, left);
+            out.setSample (1, i, right);
+        }
+    }
+}
+
+[[gnu::noinline]] void copySecond (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out)
+{
+    for (int i = 0; i < totalSamples; ++i)
+    {
+        float left = in.getSample (0, i), right = in.getSample (1, i);
+        benchmark::DoNotOptimize (left);
+        benchmark::DoNotOptimize (right);
+        out.setSample (0, i, left);
+        out.setSample (1, i, right);
+    }
+}
+
+void resonantFilter (benchmark::State& state)
+{
+    const int type = static_cast<int> (state.range (0));
+    const float envOctaves = state.range (1) != 0 ? 3.0f : 0.0f;
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+
+    vimo::zemb::ResonantFilter filter;
+    filter.prepare (sampleRate);
+
+    const juce::ScopedNoDenormals noDenormals;
+    renderFilterSecond (filter, type, envOctaves, in, out);   // the cutoff has glided in
+    for (auto _ : state)
+    {
+        renderFilterSecond (filter, type, envOctaves, in, out);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
+// The reference: the same frames read and written one at a time, with nothing done to them.
+void plainFrameCopy (benchmark::State& state)
+{
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+    for (auto _ : state)
+    {
+        copySecond (in, out);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
 void chunkSizes (benchmark::internal::Benchmark* b, int kinds)
 {
     for (const int chunk : { 32, 512 })
@@ -209,3 +292,6 @@ BENCHMARK (juceReverb)->Apply ([] (auto* b) { chunkSizes (b, 1); });
 // Modes: 0 TAPE, 1 DIGITAL, 2 BUCKET, 3 REVERSE.
 BENCHMARK (tapeEcho)->Apply ([] (auto* b) { chunkSizes (b, 4); });
 BENCHMARK (juceDelayEcho)->Apply ([] (auto* b) { chunkSizes (b, 1); });
+// Shapes: 1 LP 24, 2 LP 12, 3 BP, 4 HP 12, 5 HP 24, 6 NOTCH; the cutoff held (0) or swept by the envelope (1).
+BENCHMARK (resonantFilter)->ArgsProduct ({ { 1, 2, 3, 4, 5, 6 }, { 0, 1 } })->ArgNames ({ "shape", "envelope" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (plainFrameCopy)->Unit (benchmark::kMicrosecond);

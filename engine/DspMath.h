@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace vimo::dsp
 {
 // The fractional part, 0..1 also for negative x: the phase of a beat or a cycle.
@@ -25,6 +27,22 @@ inline float cubicBetween (float s0, float s1, float s2, float s3, float t) noex
                             + t * (0.5f * (s3 - s0) + 1.5f * (s1 - s2))));
 }
 
+// The rational x P(x²) / Q(x²) behind fastTanh (below), for a = |x| under 9: in one double or in two
+// side by side (__m128d), which give the same bits in each lane.
+template <typename Real>
+inline Real fastTanhRatio (Real a) noexcept
+{
+    const Real t = a * a;
+    const Real p = 0.99999999344130043
+                   + t * (0.13083975435006731
+                          + t * (0.0031039179068342584
+                                 + t * (1.1153921650792543e-5
+                                        + t * (-2.0223746856537795e-8
+                                               + t * (5.2772826864550429e-11 + t * -8.4871024534282965e-14)))));
+    const Real q = 1.0 + t * (0.46417302544516729 + t * (0.024495024628163043 + t * 0.00025460902365938713));
+    return a * p / q;
+}
+
 // tanh without a library call, for the saturators and limiters that run on every sample.
 // tanh x ≈ x P(x²) / Q(x²), a rational fitted for least relative error on 0..9 (6.7e-9 in exact
 // arithmetic), worked in double and rounded once: against tanh in double the float result is off by
@@ -37,16 +55,24 @@ inline float fastTanh (float x) noexcept
     if (a >= 9.0)
         return std::copysign (1.0f, x);
 
-    const double t = a * a;
-    const double p = 0.99999999344130043
-                     + t * (0.13083975435006731
-                            + t * (0.0031039179068342584
-                                   + t * (1.1153921650792543e-5
-                                          + t * (-2.0223746856537795e-8
-                                                 + t * (5.2772826864550429e-11 + t * -8.4871024534282965e-14)))));
-    const double q = 1.0 + t * (0.46417302544516729 + t * (0.024495024628163043 + t * 0.00025460902365938713));
-    return std::copysign ((float) std::min (a * p / q, 1.0), x);   // NaN stays NaN through the min
+    return std::copysign ((float) std::min (fastTanhRatio (a), 1.0), x);   // NaN stays NaN through the min
 }
+
+// fastTanh of lanes 0 and 1 at once (a stereo frame), the same bits as two calls; lanes 2 and 3
+// are not read and come back 0.
+inline __m128 fastTanhPair (__m128 x) noexcept
+{
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d a = _mm_andnot_pd (_mm_set1_pd (-0.0), _mm_cvtps_pd (x));
+    const __m128d saturated = _mm_cmpge_pd (a, _mm_set1_pd (9.0));
+    const __m128d ratio = _mm_min_pd (one, fastTanhRatio (a));   // (1 < r) ? 1 : r: NaN stays NaN
+    const __m128d bounded = _mm_or_pd (_mm_and_pd (saturated, one), _mm_andnot_pd (saturated, ratio));
+
+    // |result| carries no sign, so or-ing in the sign of x is copysign
+    const __m128 signOfX = _mm_and_ps (x, _mm_setr_ps (-0.0f, -0.0f, 0.0f, 0.0f));
+    return _mm_or_ps (_mm_cvtpd_ps (bounded), signOfX);
+}
+
 // sin and cos of 2 pi x for a phase x in cycles, without a library call, for the oscillators that
 // turn on every sample. x is split into whole quarter cycles and a rest within an eighth of a cycle
 // either side, where Taylor polynomials to the 11th (sine) and 12th (cosine) power are off by at most

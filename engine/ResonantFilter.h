@@ -3,6 +3,8 @@
 // process() runs once per sample on the audio thread; it never allocates, locks or waits.
 #pragma once
 
+#include <emmintrin.h>
+
 namespace vimo::zemb
 {
 class ResonantFilter
@@ -31,32 +33,51 @@ public:
     void process (float& left, float& right, float envelope, float amount) noexcept;
 
 private:
+    // Both channels side by side: lane 0 left, lane 1 right, lanes 2 and 3 stay 0.
     struct Stage
     {
-        float ic1[2] = {};
-        float ic2[2] = {};
+        __m128 z1 = _mm_setzero_ps();
+        __m128 z2 = _mm_setzero_ps();
     };
 
+    // a1 = 1/(1 + g(g + k)), a2 = g a1, a3 = g a2 for one stage's damping k, in every lane. They only
+    // change with the tuning or the chunk's knobs, not from sample to sample.
+    struct Coefficients
+    {
+        __m128 a1, a2, a3, k;
+    };
+
+    // One stage's band and low outputs for an input frame; its states move on.
     struct Outputs
     {
-        float low, band, high;
+        __m128 band, low;
     };
 
-    static Outputs tick (Stage&, int channel, float x, float g, float k) noexcept;
-    float shape (int channel, float x, float g) noexcept;
+    static Coefficients coefficientsFor (float g, float k) noexcept;
+    [[gnu::always_inline]] static Outputs tick (Stage&, const Coefficients&, __m128 x) noexcept;
+    [[gnu::always_inline]] static __m128 highOf (const Coefficients&, __m128 x, Outputs) noexcept;
+    [[gnu::always_inline]] __m128 shape (__m128 x) noexcept;
+    [[gnu::always_inline]] void filterFrame (float& left, float& right, float amount) noexcept;
+    void followCutoff (float envelope) noexcept;
+    void glideAndFilter (float& left, float& right, float envelope, float amount) noexcept;
+    void retune() noexcept;
 
     double rate = 48000.0;
     float cutoffGlide = 0.0f;      // 2 ms one-pole in log2 of the cutoff
     float logCutoff = -1.0f;       // smoothed log2 cutoff, −1 = not set yet
     float lastTarget = -1.0f, logTarget = 0.0f;   // the last cutoff target and its log2
     float tunedLog = -1.0f, tuning = 0.0f;        // g = tan(π fc / rate), and the log2 cutoff it was made for
+    bool settled = false;          // the glide has come to rest on a target the envelope does not move
     Stage first, second;
+    Coefficients firstCoefficients = coefficientsFor (0.0f, 2.0f), secondCoefficients = coefficientsFor (0.0f, 2.0f);
 
     // Per-chunk settings.
     int type = off;
     float cutoff = 2000.0f;
+    float heldCutoff = 2000.0f;    // the cutoff held to 20..20000 Hz, the target while the envelope is out
     float k = 2.0f;
     float kNotch = 2.0f;
+    float firstDamping = 2.0f;     // the first stage's k: 1.4144272 in the cascades, kNotch in the notch
     float bandGain = 1.0f;
     float drive = 1.0f;
     float driveScale = 1.2f;       // 1.2 / sqrt(drive): the drive raises grit, not level

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -66,6 +67,44 @@ TEST (FastTanh, EndsAtOneAndKeepsNotANumber)
     EXPECT_EQ (vimo::dsp::fastTanh (0.0f), 0.0f);
     EXPECT_TRUE (std::signbit (vimo::dsp::fastTanh (-0.0f)));
     EXPECT_TRUE (std::isnan (vimo::dsp::fastTanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// Two at a time, fastTanhPair gives fastTanh's bits in both lanes: every 61st float of either sign
+// (all exponents, the saturated range among them), the ends, the infinities and not a number. Lanes 2
+// and 3 come back 0 whatever they held.
+TEST (FastTanhPair, GivesTheBitsOfFastTanhInBothLanes)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto expectPair = [nan] (float left, float right)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, vimo::dsp::fastTanhPair (_mm_setr_ps (left, right, -5.0f, -nan)));
+
+        for (const auto& [x, y] : { std::pair { left, out[0] }, std::pair { right, out[1] } })
+        {
+            const float expected = vimo::dsp::fastTanh (x);
+            if (std::isnan (expected))
+                ASSERT_TRUE (std::isnan (y)) << x;
+            else
+                ASSERT_EQ (bitsOf (y), bitsOf (expected)) << x;
+        }
+        ASSERT_EQ (bitsOf (out[2]), 0u);
+        ASSERT_EQ (bitsOf (out[3]), 0u);
+    };
+
+    for (std::uint32_t bits = 0; bits < bitsOf (infinity); bits += 61)
+    {
+        const float x = floatFromBits (bits);
+        expectPair (x, -x);
+        expectPair (-0.75f * x, x);
+    }
+
+    for (const float x : { 0.0f, 9.0f, std::nextafter (9.0f, 0.0f), infinity, nan })
+    {
+        expectPair (x, -x);
+        expectPair (-x, x);
+    }
 }
 
 // Phases across many cycles either side of zero, quarter and eighth points among them, against sin
