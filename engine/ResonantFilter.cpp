@@ -34,11 +34,13 @@ void ResonantFilter::reset() noexcept
 
 void ResonantFilter::setChunk (int newType, float cutoffHz, float resonance, float driveAmount, float octaves) noexcept
 {
+    const float previousCutoff = cutoff, previousOctaves = envOctaves;
+    const float previousK = k, previousFirstDamping = firstDamping;
+
     type = std::clamp (newType, (int) off, (int) notch);
     cutoff = finiteOr (cutoffHz, 2000.0f);
     heldCutoff = std::clamp (cutoff, 20.0f, 20000.0f);
 
-    const float previousK = k, previousFirstDamping = firstDamping;
     const float reso = finiteOr (resonance, 0.0f);
     k = 1.0f / (0.5f + 18.0f * reso * reso);   // 2 at no resonance, 1/18.5 at full
     kNotch = std::max (k, 0.2f);               // a notch that stays a notch
@@ -50,7 +52,8 @@ void ResonantFilter::setChunk (int newType, float cutoffHz, float resonance, flo
     drive = 1.0f + 8.0f * d;
     driveScale = 1.2f / std::sqrt (drive);
     envOctaves = finiteOr (octaves, 0.0f);
-    settled = settled && envOctaves == 0.0f && heldCutoff == lastTarget;
+    // the glide stays at rest while the target it rests on stays where it was
+    settled = settled && (envOctaves == 0.0f ? heldCutoff == lastTarget : envOctaves == previousOctaves && cutoff == previousCutoff);
 
     if (k != previousK || firstDamping != previousFirstDamping)
         retune();
@@ -139,7 +142,8 @@ inline void ResonantFilter::followCutoff (float envelope) noexcept
     }
 
     // A step that left the smoothed cutoff where it was repeats itself exactly until the target moves.
-    settled = envOctaves == 0.0f && sameTarget && logCutoff == previousLog;
+    settled = sameTarget && logCutoff == previousLog;
+    settledEnvelope = envelope;
 }
 
 inline void ResonantFilter::filterFrame (float& left, float& right, float amount) noexcept
@@ -163,8 +167,9 @@ inline void ResonantFilter::filterFrame (float& left, float& right, float amount
 
 void ResonantFilter::process (float& left, float& right, float envelope, float amount) noexcept
 {
-    // Once the glide is at rest nothing about the tuning moves, and the frame alone is worked on.
-    if (settled)
+    // Once the glide is at rest nothing about the tuning moves until the target does: the frame alone
+    // is worked on while the envelope holds (sustaining or idle) or does not reach the filter.
+    if (settled && (envOctaves == 0.0f || envelope == settledEnvelope))
         filterFrame (left, right, amount);
     else
         glideAndFilter (left, right, envelope, amount);

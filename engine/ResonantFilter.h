@@ -67,7 +67,8 @@ private:
     float logCutoff = -1.0f;       // smoothed log2 cutoff, −1 = not set yet
     float lastTarget = -1.0f, logTarget = 0.0f;   // the last cutoff target and its log2
     float tunedLog = -1.0f, tuning = 0.0f;        // g = tan(π fc / rate), and the log2 cutoff it was made for
-    bool settled = false;          // the glide has come to rest on a target the envelope does not move
+    bool settled = false;          // the glide has come to rest on its target
+    float settledEnvelope = 0.0f;  // the envelope it came to rest with
     Stage first, second;
     Coefficients firstCoefficients = coefficientsFor (0.0f, 2.0f), secondCoefficients = coefficientsFor (0.0f, 2.0f);
 

@@ -189,8 +189,9 @@ std::uint32_t bitsOf (float x)
 // Seventeen seconds of loud noise per shape, and as many with the shape changing every 150 chunks,
 // at two rates, in chunks of 32 with the knobs and the module gain moving from chunk to chunk and
 // the envelope from sample to sample: sweeps, jumps past both ends of the cutoff range, the drive
-// switching in and out, stretches of held knobs where the cutoff glide comes to rest, and a reset
-// halfway. The filter gives the literal formulas' bits.
+// switching in and out, stretches of held knobs and of an idle or sustaining envelope where the
+// cutoff glide comes to rest, a cutoff or envelope amount that moves again after such a rest, and
+// a reset halfway. The filter gives the literal formulas' bits.
 TEST (ResonantFilter, EveryShapeFollowsItsFormulasBitForBitWhileEverythingMoves)
 {
     for (const double rate : { 44100.0, 96000.0 })
@@ -215,7 +216,11 @@ TEST (ResonantFilter, EveryShapeFollowsItsFormulasBitForBitWhileEverythingMoves)
                 const int type = plan == everyShapeInTurn ? 1 + (chunk / 150) % 6 : plan;
                 Knobs knobs { type, (float) (20.0 * std::pow (1000.0, 0.5 + 0.6 * std::sin (37.0 * t))),
                               (float) (0.5 + 0.5 * std::sin (23.0 * t)), std::max (0.0f, (float) std::sin (11.0 * t + 1.0)),
-                              held || phase % 4 == 2 ? 0.0f : (float) (6.0 * std::sin (5.0 * t)) };
+                              phase % 4 == 1 || phase % 4 == 2 ? 0.0f : (float) (6.0 * std::sin (5.0 * t)) };
+                if (held && chunk % 400 >= 250)
+                    knobs.cutoff *= 1.5f;   // the cutoff moves under a held envelope amount...
+                if (held && chunk % 400 >= 330 && knobs.envOctaves != 0.0f)
+                    knobs.envOctaves = -2.0f;   // ...and the amount under a held cutoff
                 if (chunk % 1300 < 40)
                     knobs.cutoff = chunk % 2 == 0 ? 3.0f : 40000.0f;
 
@@ -231,6 +236,8 @@ TEST (ResonantFilter, EveryShapeFollowsItsFormulasBitForBitWhileEverythingMoves)
                 for (int i = 0; i < 32; ++i)
                 {
                     envelope += ((chunk % 20 < 8 ? 1.0f : 0.0f) - envelope) * 0.02f;
+                    if ((chunk / 100) % 3 != 0)
+                        envelope = (chunk / 100) % 3 == 1 ? 0.0f : 0.35f;   // idle, then sustaining
                     float left = 3.0f * (random.nextFloat() - 0.5f), right = 0.5f * (random.nextFloat() - 0.5f);
                     float literalLeft = left, literalRight = right;
 
