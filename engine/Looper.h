@@ -156,6 +156,9 @@ private:
     void prepareIndexForWrite (int index) noexcept;
     void stepOverviewRebuild() noexcept;
     void blendSeam() noexcept;
+    void publishReadouts() noexcept;
+    void resetState() noexcept;
+
     // The running peak of the overview bin that index falls in, (int)(index / (0.05 rate)) clamped.
     // The division runs once per bin: a bin is a run of whole indices, as the quotient never falls
     // while the index grows, so an index inside the run found last has that run's bin.
@@ -172,16 +175,18 @@ private:
         loopOverview[(size_t) overviewBin].store (overviewPeak, std::memory_order_relaxed);
     }
     void findOverviewRun (int index) noexcept;
-    void publishReadouts() noexcept;
+
     struct Frame
     {
         float left, right;
     };
 
+    // Playback: a linear read of both channels, and the pitch shifter's two taps.
     Frame readLinear (const float* left, const float* right, double position, bool lazy) const noexcept;
     Frame playPitched (const float* left, const float* right, double rate, double dir, double speedEff) noexcept;
     float heard (const float* data, int index) const noexcept;
-    bool awaitsBake (int index) const noexcept;
+    bool awaitsBake (int index) const noexcept;   // the LOOP FADE bake has not reached the sample yet
+
     // The spread undo copy or fade bake is under way: writes must save or bake a sample first.
     bool prepUnderway() const noexcept { return prepMode == PrepMode::copying || prepMode == PrepMode::bakeOnly; }
 
@@ -190,7 +195,6 @@ private:
     {
         return prepUnderway() && prepGain != 1.0f && current.load (std::memory_order_relaxed) == prepPair;
     }
-    void resetState() noexcept;
 
     // A structural change (state, length, metadata, pair flip, bulk sample change) is bracketed so
     // a snapshot copy taken meanwhile is thrown away and retried.
