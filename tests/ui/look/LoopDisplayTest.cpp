@@ -324,6 +324,8 @@ TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
     showLoop (8.0);
     processor.engine.readouts.looperState.store (Looper::stopped);
     vimo::test::putOnDesktop (display);
+    // the first picture, however late a loaded machine delivers it, then time to settle
+    vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 5000);
     vimo::test::pumpMessages (200);
 
     display.paints = 0;
@@ -338,8 +340,7 @@ TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
     {
         display.paints = 0;
         change();
-        vimo::test::pumpMessages (100);
-        EXPECT_GT (display.paints, 0);
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 5000));
     }
     display.removeFromDesktop();
 }
