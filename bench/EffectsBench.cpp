@@ -3,11 +3,15 @@
 // Rendered in the engine's 32-sample chunks (the second argument), or in 512-sample blocks.
 // The FILTER in each shape, resonant and driven, with its cutoff held or swept by an envelope,
 // one frame at a time as the engine calls it, beside a plain copy of the same frames.
+// AGE with all five amounts at 0.5, called sample by sample in 32-sample chunks as the engine calls
+// it, beside the same kind of work done plainly with JUCE: a delay line read at a sine-swept time,
+// tanh and a lowpass.
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/ResonantFilter.h"
 #include "engine/SpaceReverb.h"
+#include "engine/TapeAge.h"
 #include "engine/TapeEcho.h"
 
 #include <algorithm>
@@ -275,6 +279,75 @@ void plainFrameCopy (benchmark::State& state)
     reportSamples (state);
 }
 
+// The measured second of AGE, out of line for an instruction count
+// (valgrind --tool=callgrind --toggle-collect='*renderAgeSecond*').
+[[gnu::noinline]] void renderAgeSecond (vimo::zemb::TapeAge& age, juce::Random& random,
+                                        const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out)
+{
+    constexpr int chunk = 32;
+    for (int start = 0; start < totalSamples; start += chunk)
+    {
+        age.setChunk (0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f);
+        for (int i = start; i < start + chunk; ++i)
+        {
+            float left = in.getSample (0, i), right = in.getSample (1, i);
+            age.process (left, right, random);
+            out.setSample (0, i, left);
+            out.setSample (1, i, right);
+        }
+    }
+}
+
+void tapeAge (benchmark::State& state)
+{
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+    vimo::zemb::TapeAge age;
+    age.prepare (sampleRate);
+    juce::Random random (7749);
+
+    const juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        renderAgeSecond (age, random, in, out);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
+// The plain reference: per sample and channel a linear-interpolated JUCE delay line whose time a
+// std::sin sweeps between 1 and 4 ms, std::tanh, and a JUCE first-order lowpass at 6 kHz.
+void juceTapeWobble (benchmark::State& state)
+{
+    const auto& in = noiseInput();
+    juce::AudioBuffer<float> out (2, totalSamples);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line (1024);
+    line.prepare ({ sampleRate, 32, 2 });
+    juce::dsp::FirstOrderTPTFilter<float> lowpass;
+    lowpass.prepare ({ sampleRate, 32, 2 });
+    lowpass.setCutoffFrequency (6000.0f);
+    double phase = 0.0;
+
+    const juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < totalSamples; ++i)
+        {
+            phase += 0.5 / sampleRate;
+            line.setDelay ((float) (0.0025 * sampleRate * (1.0 + 0.6 * std::sin (6.283185307179586 * phase))));
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                line.pushSample (ch, in.getSample (ch, i));
+                out.setSample (ch, i, lowpass.processSample (ch, std::tanh (3.0f * line.popSample (ch))));
+            }
+        }
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportSamples (state);
+}
+
 void chunkSizes (benchmark::internal::Benchmark* b, int kinds)
 {
     for (const int chunk : { 32, 512 })
@@ -295,3 +368,5 @@ BENCHMARK (juceDelayEcho)->Apply ([] (auto* b) { chunkSizes (b, 1); });
 // Shapes: 1 LP 24, 2 LP 12, 3 BP, 4 HP 12, 5 HP 24, 6 NOTCH; the cutoff held (0) or swept by the envelope (1).
 BENCHMARK (resonantFilter)->ArgsProduct ({ { 1, 2, 3, 4, 5, 6 }, { 0, 1 } })->ArgNames ({ "shape", "envelope" })->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainFrameCopy)->Unit (benchmark::kMicrosecond);
+BENCHMARK (tapeAge)->Unit (benchmark::kMicrosecond);
+BENCHMARK (juceTapeWobble)->Unit (benchmark::kMicrosecond);

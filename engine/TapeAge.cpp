@@ -51,6 +51,7 @@ void TapeAge::setChunk (float wow, float flutter, float saturate, float loss, fl
     dropoutAmount = finiteOrZero (dropout);
     gain = finiteOrZero (moduleGain);
     active = wowAmount + flutterAmount + saturateAmount + lossAmount + dropoutAmount >= 0.0005f;
+    bends = wowAmount + flutterAmount > 0.0f;
 
     flutterDepth = flutterAmount * 0.0007 * rate;   // up to 0.7 ms
     wowDepth = wowAmount * 0.0045 * rate;           // up to 4.5 ms
@@ -68,42 +69,6 @@ void TapeAge::setChunk (float wow, float flutter, float saturate, float loss, fl
 
     // about 1.4 dropouts per second at full amount
     dropoutChance = 1.4f * dropoutAmount / (float) rate;
-}
-
-void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
-{
-    const int size = (int) lineLeft.size();
-    if (size == 0)
-        return;
-
-    const int written = writeIndex;
-    lineLeft[(size_t) written] = left;
-    lineRight[(size_t) written] = right;
-    if (++writeIndex >= size)
-        writeIndex = 0;
-
-    if (! active)
-    {
-        restLoss (left, right);
-        return;
-    }
-
-    if (wowAmount + flutterAmount > 0.0f)
-        bend (left, right, written, random);
-
-    if (saturateAmount > 0.0f)
-    {
-        left += (dsp::fastTanh (saturateDrive * left) * saturateNorm - left) * saturateBlend;
-        right += (dsp::fastTanh (saturateDrive * right) * saturateNorm - right) * saturateBlend;
-    }
-
-    if (lossAmount > 0.0f)
-        lose (left, right, random);
-    else
-        restLoss (left, right);
-
-    if (dropoutAmount > 0.0f || dropoutGain < 0.9999f)
-        drop (left, right, random);
 }
 
 void TapeAge::bend (float& left, float& right, int written, juce::Random& random) noexcept
@@ -187,5 +152,49 @@ void TapeAge::drop (float& left, float& right, juce::Random& random) noexcept
     dropoutGain += (dropoutTarget - dropoutGain) * dropoutFollow;
     left *= dropoutGain;
     right *= dropoutGain;
+}
+
+// x += (tanh(s x) s^−0.8 − x) × min(2 sat, 1), both channels' tanh at once
+void TapeAge::saturate (float& left, float& right) const noexcept
+{
+    const __m128 shaped = dsp::fastTanhPair (_mm_setr_ps (saturateDrive * left, saturateDrive * right, 0.0f, 0.0f));
+    left += (_mm_cvtss_f32 (shaped) * saturateNorm - left) * saturateBlend;
+    right += (_mm_cvtss_f32 (_mm_shuffle_ps (shaped, shaped, 1)) * saturateNorm - right) * saturateBlend;
+}
+
+void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
+{
+    const int size = (int) lineLeft.size();
+    if (size == 0)
+        return;
+
+    float l = left, r = right;
+    const int written = writeIndex;
+    lineLeft[(size_t) written] = l;
+    lineRight[(size_t) written] = r;
+    writeIndex = written + 1 < size ? written + 1 : 0;
+
+    if (! active)
+    {
+        restLoss (l, r);
+        return;
+    }
+
+    if (bends)
+        bend (l, r, written, random);
+
+    if (saturateAmount > 0.0f)
+        saturate (l, r);
+
+    if (lossAmount > 0.0f)
+        lose (l, r, random);
+    else
+        restLoss (l, r);
+
+    if (dropoutAmount > 0.0f || dropoutGain < 0.9999f)
+        drop (l, r, random);
+
+    left = l;
+    right = r;
 }
 } // namespace vimo::zemb

@@ -32,10 +32,13 @@ public:
     void process (float& left, float& right, juce::Random& random) noexcept;
 
 private:
-    void bend (float& left, float& right, int written, juce::Random& random) noexcept;
-    void restLoss (float left, float right) noexcept;
-    void lose (float& left, float& right, juce::Random& random) noexcept;
-    void drop (float& left, float& right, juce::Random& random) noexcept;
+    // The stages work on the frame held in locals and are built into process(): a call each per
+    // sample, and the stores through the caller's references, would cost more than most of them.
+    [[gnu::always_inline]] inline void bend (float& left, float& right, int written, juce::Random& random) noexcept;
+    [[gnu::always_inline]] inline void saturate (float& left, float& right) const noexcept;
+    [[gnu::always_inline]] inline void restLoss (float left, float right) noexcept;
+    [[gnu::always_inline]] inline void lose (float& left, float& right, juce::Random& random) noexcept;
+    [[gnu::always_inline]] inline void drop (float& left, float& right, juce::Random& random) noexcept;
 
     double rate = 48000.0;
     double secondsPerSample = 1.0 / 48000.0;
@@ -60,7 +63,7 @@ private:
     // Per-chunk amounts and coefficients.
     float wowAmount = 0.0f, flutterAmount = 0.0f, saturateAmount = 0.0f, lossAmount = 0.0f, dropoutAmount = 0.0f;
     float gain = 1.0f;
-    bool active = false;
+    bool active = false, bends = false;
     double flutterDepth = 0.0, wowDepth = 0.0;   // delay in samples per unit of shape
     float saturateDrive = 1.0f, saturateNorm = 1.0f, saturateBlend = 0.0f;
     float lossLowCoefficient = 0.0f, lossCutCoefficient = 0.0f, sideKeep = 1.0f, hissLevel = 0.0f;

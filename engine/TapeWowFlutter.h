@@ -7,10 +7,9 @@
 // rate / 7.3 + 1 turns, each adding at most about 3e-16 of rounding (and, for the wow's changing
 // step, 2e-14 of series at 1 kHz, falling as the fifth power of the rate); a fresh start is within
 // 1e-11. So at any rate from 1 kHz to 768 kHz both shapes stay within errorBound of their formulas
-// worked in double on the same phases. advance() runs on the audio thread: no calls, no locks.
+// worked in double on the same phases. advance() runs on the audio thread: no allocation, no lock,
+// no library call.
 #pragma once
-
-#include "engine/DspMath.h"
 
 #include <cmath>
 
@@ -39,9 +38,10 @@ public:
 
             // sin a ≈ a − a³/6, cos a ≈ 1 − a²/2 + a⁴/24 for the wow's small step a
             const double a = 6.283185307179586 * wowStep, a2 = a * a;
-            turn (wow, { a * (1.0 - a2 * (1.0 / 6.0)), 1.0 - a2 * (0.5 - a2 * (1.0 / 24.0)) });
-            turn (flutter, flutterTurn);
-            turn (offFlutter, offFlutterTurn);
+            const double sine = a * (1.0 - a2 * (1.0 / 6.0)), cosine = 1.0 - a2 * (0.5 - a2 * (1.0 / 24.0));
+            wow = turned (wow, Double2 { cosine, cosine }, Double2 { -sine, sine });
+            flutter = turned (flutter, flutterTurnCosine, flutterTurnSine);
+            offFlutter = turned (offFlutter, offFlutterTurnCosine, offFlutterTurnSine);
         }
         else
         {
@@ -51,8 +51,8 @@ public:
         }
     }
 
-    double wowShape() const noexcept { return 0.5 + 0.5 * wow.sine; }
-    double flutterShape() const noexcept { return 0.5 + 0.35 * flutter.sine + 0.15 * offFlutter.sine; }
+    double wowShape() const noexcept { return 0.5 + 0.5 * wow[1]; }
+    double flutterShape() const noexcept { return 0.5 + 0.35 * flutter[1] + 0.15 * offFlutter[1]; }
     double currentWowPhase() const noexcept { return wowPhase; }
     double currentFlutterPhase() const noexcept { return flutterPhase; }
 
@@ -64,19 +64,21 @@ public:
     }
 
 private:
-    // sin and cos of (x + y) from those of x and y
-    static void turn (dsp::SineCosine& at, dsp::SineCosine by) noexcept
+    // (cos, sin) in two lanes, so a turn is two vector multiplies and an add (SSE2 on x86-64)
+    using Double2 = double __attribute__ ((vector_size (16)));
+
+    // (cos, sin) of x + y from those of x and (cos y, cos y) and (−sin y, sin y): the lanes work
+    // cos x cos y − sin x sin y and sin x cos y + cos x sin y
+    static Double2 turned (Double2 at, Double2 turnCosine, Double2 turnSine) noexcept
     {
-        const double sine = at.sine * by.cosine + at.cosine * by.sine;
-        at.cosine = at.cosine * by.cosine - at.sine * by.sine;
-        at.sine = sine;
+        return at * turnCosine + __builtin_shufflevector (at, at, 1, 0) * turnSine;
     }
 
     void startFromPhases() noexcept;
 
     double wowPhase = 0.0, flutterPhase = 0.0;
     double flutterStep = 0.0;
-    dsp::SineCosine wow {}, flutter {}, offFlutter {};   // of 2π w, 2π f and 11.498229112138644 f
-    dsp::SineCosine flutterTurn {}, offFlutterTurn {};   // of the flutter's two angles for one step
+    Double2 wow {}, flutter {}, offFlutter {};   // of 2π w, 2π f and 11.498229112138644 f
+    Double2 flutterTurnCosine {}, flutterTurnSine {}, offFlutterTurnCosine {}, offFlutterTurnSine {};   // for one step
 };
 } // namespace vimo::zemb
