@@ -210,8 +210,12 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
         GTEST_SKIP() << "another test's window holds the display's keyboard focus";
 
     e.randomIcon.triggerClick();
-    vimo::test::pumpMessages (30);
+    // a loaded machine can take a while to open the dock and move the focus; another test's window
+    // can take the focus meanwhile
+    vimo::test::pumpMessagesUntil ([&e] { return e.randomDock != nullptr && e.randomDock->hasKeyboardFocus (false); }, 3000);
     ASSERT_NE (e.randomDock, nullptr);
+    if (! peer->isFocused())
+        GTEST_SKIP() << "another test's window took the display's keyboard focus";
     EXPECT_TRUE (e.randomDock->hasKeyboardFocus (false));
 
     const int before = processor.undoManager.getUndoDescriptions().size();
@@ -226,7 +230,7 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
     EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), before);
 
     peer->handleKeyPress (KeyPress (KeyPress::escapeKey));
-    vimo::test::pumpMessages (30);
+    vimo::test::pumpMessagesUntil ([&e] { return e.randomDock == nullptr; }, 3000);
     EXPECT_EQ (e.randomDock, nullptr);
     e.removeFromDesktop();
 }
