@@ -83,7 +83,9 @@ struct Noise
     }
 }
 
-void slotKind (benchmark::State& state)
+// One slot of the benchmark's kind, rendered block after block by `render`.
+template <typename Render>
+void measureSlot (benchmark::State& state, Render render)
 {
     const auto kind = static_cast<int> (state.range (0));
     const Noise noise;
@@ -95,29 +97,15 @@ void slotKind (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (renderSlotBlock (slot, kind, noise));
+        benchmark::DoNotOptimize (render (slot, kind, noise));
 
     state.SetLabel (vimo::getInsertParamName (kind, 0).toStdString() + " / "
                     + vimo::getInsertParamName (kind, 1).toStdString());
     state.SetItemsProcessed (state.iterations() * blockLength);
 }
 
-void slotKindInChunks (benchmark::State& state)
-{
-    const auto kind = static_cast<int> (state.range (0));
-    const Noise noise;
-    vimo::InsertFx slot;
-    slot.prepare (sampleRate);
-    slot.ensureTimeEffects (kind);
-    const juce::ScopedNoDenormals noDenormals;
-
-    for (auto _ : state)
-        benchmark::DoNotOptimize (renderSlotChunks (slot, kind, noise));
-
-    state.SetLabel (vimo::getInsertParamName (kind, 0).toStdString() + " / "
-                    + vimo::getInsertParamName (kind, 1).toStdString());
-    state.SetItemsProcessed (state.iterations() * blockLength);
-}
+void slotKind (benchmark::State& state) { measureSlot (state, renderSlotBlock); }
+void slotKindInChunks (benchmark::State& state) { measureSlot (state, renderSlotChunks); }
 
 void spaceReverbHall (benchmark::State& state)
 {

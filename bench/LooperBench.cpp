@@ -23,17 +23,23 @@ double threadSeconds()
     return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
 }
 
-void runChunk (Looper& looper, const Looper::Parameters& params, const Looper::Clock& clock, float& sink)
+// One 32-sample chunk of a fixed pattern; a clock that follows the host's beat moves by beatStep on
+// each sample. Returns the beat the chunk ends on.
+double runChunk (Looper& looper, const Looper::Parameters& params, const Looper::Clock& clock, float& sink,
+                 double beatStep = 0.0)
 {
     looper.setParameters (params);
     looper.serveRequests (clock);
+    auto at = clock;
     for (int i = 0; i < 32; ++i)
     {
         float l = 0.0f, r = 0.0f;
         const float x = (float) ((i * 7919) % 97) * 0.01f - 0.48f;
-        looper.tick (x, -x, l, r, clock);
+        looper.tick (x, -x, l, r, at);
         sink += l + r;
+        at.beat += beatStep;
     }
+    return at.beat;
 }
 
 std::unique_ptr<Looper> fullLoop (double rate, Looper::Parameters& params, float& sink)
@@ -84,19 +90,7 @@ static void Looper_LockedOverdubWithPitch (benchmark::State& state)
     Looper::Clock clock { 0.3, 0.5 * rate, true, true };
     float sink = 0.0f;
 
-    auto chunk = [&]
-    {
-        looper.setParameters (params);
-        looper.serveRequests (clock);
-        for (int i = 0; i < 32; ++i)
-        {
-            float l = 0.0f, r = 0.0f;
-            const float x = (float) ((i * 7919) % 97) * 0.01f - 0.48f;
-            looper.tick (x, -x, l, r, clock);
-            sink += l + r;
-            clock.beat += 1.0 / clock.samplesPerBeat;
-        }
-    };
+    auto chunk = [&] { clock.beat = runChunk (looper, params, clock, sink, 1.0 / clock.samplesPerBeat); };
 
     looper.request (Looper::press);   // armed, then a bar of recording that closes itself
     for (int c = 0; c < 6000; ++c)
