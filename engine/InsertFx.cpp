@@ -345,16 +345,6 @@ double InsertFx::lfoStep (int kind, float a)
     return lfoStepValue;
 }
 
-dsp::SineCosine InsertFx::lfoAt (double lfoPhase)
-{
-    if (lfoPhase != lfoSinePhase)
-    {
-        lfoSine = dsp::sineCosineOfCycle (lfoPhase);
-        lfoSinePhase = lfoPhase;
-    }
-    return lfoSine;
-}
-
 Float2 InsertFx::sweepAt (double lfoPhase)
 {
     if (lfoPhase != sweepPhase)
@@ -441,7 +431,7 @@ void InsertFx::processChorus (float& l, float& r, float a, float b)
 {
     const auto depthMs = 0.3f + 7.0f * b;
     const auto n = static_cast<int> (lineL.size());
-    const auto lfo = lfoAt (phase);
+    const auto lfo = lfoOscillator.at (phase);
 
     lineL[static_cast<size_t> (writeIndex)] = l;
     lineR[static_cast<size_t> (writeIndex)] = r;
@@ -453,7 +443,7 @@ void InsertFx::processChorus (float& l, float& r, float a, float b)
     r = readLine (lineR.data(), n, writeIndex - delayR);
 
     advancePhase (lfoStep (chorus, a));
-    lfoAt (phase);    // ready for the next sample
+    lfoOscillator.at (phase);    // ready for the next sample
 }
 
 void InsertFx::processPhaser (float& l, float& r, float a, float b)
@@ -486,7 +476,7 @@ void InsertFx::processFlanger (float& l, float& r, float a, float b)
 {
     const auto feedback = 0.97f * b;
     const auto n = static_cast<int> (lineL.size());
-    const auto lfo = lfoAt (phase);
+    const auto lfo = lfoOscillator.at (phase);
     // The right LFO half a radian ahead: the left pair turned by cos 0.5, sin 0.5
     const auto sineL = static_cast<float> (lfo.sine);
     const auto sineR = static_cast<float> (lfo.sine * 0.8775825618903728 + lfo.cosine * 0.479425538604203);
@@ -505,7 +495,7 @@ void InsertFx::processFlanger (float& l, float& r, float a, float b)
 
     advancePhase (lfoStep (flanger, a));
     // Ready for the next sample: its delays then need not wait for the polynomial.
-    lfoAt (phase);
+    lfoOscillator.at (phase);
 }
 
 void InsertFx::processRing (float& l, float& r, float a, float b)
@@ -650,7 +640,7 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
     // -1000..+1000 Hz; a positive shift moves the spectrum down, a negative one up
     const auto shift = 2000.0 * (a - 0.5);
     const auto feedback = b * (0.6f + 0.33f * std::min (1.0f, static_cast<float> (std::abs (shift)) / 60.0f));
-    const auto oscillator = shiftOscillatorAt (shiftPhase);
+    const auto oscillator = shiftOscillator.at (shiftPhase);
     const auto cosine = static_cast<float> (oscillator.cosine);
     const auto sine = static_cast<float> (oscillator.sine);
 
@@ -695,17 +685,7 @@ void InsertFx::processFreqShift (float& l, float& r, float a, float b)
     else if (shiftPhase < 0.0)
         shiftPhase = shiftPhase >= -1.0 ? shiftPhase + 1.0 : wrapUnit (shiftPhase);
 
-    shiftOscillatorAt (shiftPhase);    // ready for the next sample
-}
-
-dsp::SineCosine InsertFx::shiftOscillatorAt (double oscillatorPhase)
-{
-    if (oscillatorPhase != shiftSinePhase)
-    {
-        shiftSine = dsp::sineCosineOfCycle (oscillatorPhase);
-        shiftSinePhase = oscillatorPhase;
-    }
-    return shiftSine;
+    shiftOscillator.at (shiftPhase);    // ready for the next sample
 }
 
 double InsertFx::usableSamplesPerBeat (double samplesPerBeat)

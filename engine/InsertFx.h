@@ -100,11 +100,7 @@ private:
     [[gnu::always_inline]] inline void processFilter (float& l, float& r, float logCutoffTarget, float inputDrive, float dampingTarget, bool highpass);
 
     [[gnu::always_inline]] inline double lfoStep (int kind, float a);
-    // An oscillator's values for a phase: kept from the last sample, which works them out for the
-    // phase it leaves, so the next sample's audio need not wait for them. Equal phase, equal values.
-    [[gnu::always_inline]] inline dsp::SineCosine lfoAt (double lfoPhase);
     [[gnu::always_inline]] inline Float2 sweepAt (double lfoPhase);
-    [[gnu::always_inline]] inline dsp::SineCosine shiftOscillatorAt (double oscillatorPhase);
     [[gnu::always_inline]] inline void advancePhase (double step);
     [[gnu::always_inline]] inline void applyLevelMatch (float dryL, float dryR, float& wetL, float& wetR);
     void sizeEcho (TapeEcho& target) const;
@@ -126,9 +122,25 @@ private:
     int lfoStepKind = off;
     float lfoStepKnob = 0.0f;
     double lfoStepValue = 0.0;
-    // The LFO's sine and cosine for the phase they were worked out for (-1: none yet)
-    double lfoSinePhase = -1.0;
-    dsp::SineCosine lfoSine { 0.0, 1.0 };
+    // An oscillator's sine and cosine, kept with the phase they were worked out for (-1: none yet).
+    // Each sample works them out for the phase it leaves, so the next sample's audio need not wait
+    // for them. Equal phase, equal values.
+    struct OscillatorValues
+    {
+        double phase = -1.0;
+        dsp::SineCosine values { 0.0, 1.0 };
+
+        dsp::SineCosine at (double newPhase)
+        {
+            if (newPhase != phase)
+            {
+                values = dsp::sineCosineOfCycle (newPhase);
+                phase = newPhase;
+            }
+            return values;
+        }
+    };
+    OscillatorValues lfoOscillator;    // the shared LFO
 
     float toneState[2] = {};
     float foldState[4] = {};
@@ -170,8 +182,7 @@ private:
     float shiftDelayed[2] = {};
     float shiftFeedback[2] = {};
     double shiftPhase = 0.0;
-    double shiftSinePhase = -1.0;    // the phase of the oscillator values below (-1: none yet)
-    dsp::SineCosine shiftSine { 0.0, 1.0 };
+    OscillatorValues shiftOscillator;
 
     // SPACE's decay and level for the knob B they were worked out for (-1: none yet)
     float spaceKnobB = -1.0f;
