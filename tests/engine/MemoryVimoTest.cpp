@@ -793,6 +793,30 @@ void addVoice (const MemoryStore& store, const ReferenceVoice& v, double sampleR
     left += read (true) * env * v.gainLeft;
     right += read (false) * env * v.gainRight;
 }
+
+// What the sounding reference voices give for one sample, in double; each then moves on a sample.
+struct ReferenceSample
+{
+    double left = 0.0, right = 0.0;
+    int sounding = 0;
+};
+
+ReferenceSample sumAndAdvance (const MemoryStore& store, std::vector<ReferenceVoice>& voices, double sampleRate)
+{
+    ReferenceSample sum;
+    for (auto& v : voices)
+    {
+        if (v.age >= v.length)
+            continue;
+
+        addVoice (store, v, sampleRate, sum.left, sum.right);
+        ++sum.sounding;
+        v.position = wrapped (v.position + v.rate, store.capacity);
+        v.position = v.position < store.capacity ? v.position : 0.0;
+        ++v.age;
+    }
+    return sum;
+}
 } // namespace
 
 // The grain loop reads with float weights in four-lane vectors; against the formula in double
@@ -844,20 +868,7 @@ TEST (MemoryVimo, GrainVoicesStayWithinTheirBoundOfTheFormulaInDoublePrecision)
 
         for (const auto& frame : out)
         {
-            double left = 0.0, right = 0.0;
-            int sounding = 0;
-
-            for (auto& v : voices)
-            {
-                if (v.age >= v.length)
-                    continue;
-
-                addVoice (store, v, rate, left, right);
-                ++sounding;
-                v.position = wrapped (v.position + v.rate, store.capacity);
-                v.position = v.position < store.capacity ? v.position : 0.0;
-                ++v.age;
-            }
+            const auto [left, right, sounding] = sumAndAdvance (store, voices, rate);
 
             // The output is a float: its own rounding comes on top.
             const double error = std::max (std::abs (frame.left - left) - std::abs (left) * 0x1p-24,
@@ -920,21 +931,7 @@ TEST (MemoryVimo, VoicesNearTheWriterHearTheRingAsItIsAtTheirOwnSample)
 
     for (int k = 0; k < 3200; ++k)
     {
-        double left = 0.0, right = 0.0;
-        int sounding = 0;
-
-        for (auto& v : voices)
-        {
-            if (v.age >= v.length)
-                continue;
-
-            addVoice (store, v, rate, left, right);
-            ++sounding;
-            v.position = wrapped (v.position + v.rate, capacity);
-            v.position = v.position < capacity ? v.position : 0.0;
-            ++v.age;
-        }
-
+        const auto [left, right, sounding] = sumAndAdvance (store, voices, rate);
         const auto frame = vimo.renderSample (store, now, nowPos, 24000, 0.1 + k / 24000.0, settings, captureRise, vimoRandom);
         const double error = std::max (std::abs (frame.left - left) - std::abs (left) * 0x1p-24,
                                        std::abs (frame.right - right) - std::abs (right) * 0x1p-24);
