@@ -2,6 +2,7 @@
 #include "PageFixture.h"
 
 #include "tests/support/UiDesktop.h"
+#include "tests/support/UiMessages.h"
 #include "tests/support/UiMouse.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/pages/LoopPage.h"
@@ -92,10 +93,13 @@ TEST_F (LoopPageTest, ALearnClickOnAKeyPostsNothing)
         pumpMessages (20);
         juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_EQ (takeRequests(), 0) << key->getButtonText();
+        // a loaded machine can take a while to close the learn menu, which would take the next click
+        vimo::test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 3000);
 
         mouse.click (centre);
-        pumpMessages (20);
-        EXPECT_NE (takeRequests(), 0) << key->getButtonText();
+        int requests = 0;
+        vimo::test::pumpMessagesUntil ([&] { requests |= takeRequests(); return requests != 0; }, 3000);
+        EXPECT_NE (requests, 0) << key->getButtonText();
     }
     page.removeFromDesktop();
     page.setLookAndFeel (nullptr);
