@@ -8,6 +8,7 @@
 #include "ui/editor/HistoryPanel.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace vimo::zemb;
 
@@ -28,7 +29,40 @@ void VimoZembProcessor::flushParameterState()
     juce::ignoreUnused (apvts.copyState());
 }
 
+namespace
+{
+// The preset name and program as part of an undo step. Each undo or redo swaps them with the ones
+// it holds, so it also keeps a name given in between (a SAVE under a new name) for the way back.
+class PresetNameChange final : public juce::UndoableAction
+{
+public:
+    PresetNameChange (VimoZembProcessor& p, const juce::String& name, int program)
+        : processor (p), otherName (name), otherProgram (program) {}
+
+    bool perform() override { swap(); return true; }
+    bool undo() override { swap(); return true; }
+    int getSizeInUnits() override { return 1; }
+
+private:
+    void swap()
+    {
+        std::swap (processor.presetName, otherName);
+        std::swap (processor.currentProgram, otherProgram);
+    }
+
+    VimoZembProcessor& processor;
+    juce::String otherName;
+    int otherProgram;
+};
+} // namespace
+
 void VimoZembProcessor::setValues (const ParamValues& values, const juce::String& label)
+{
+    setValues (values, label, presetName, currentProgram);
+}
+
+void VimoZembProcessor::setValues (const ParamValues& values, const juce::String& label,
+                                   const juce::String& newPresetName, int newProgram)
 {
     // Changes still waiting from before belong to the step they were made in, not to this one.
     flushParameterState();
@@ -52,8 +86,10 @@ void VimoZembProcessor::setValues (const ParamValues& values, const juce::String
     flushParameterState();
 
     // A set that changed nothing is no step, and its name must not wait for the next change made
-    // elsewhere (a knob turned later would be listed as this preset or reset).
-    if (undoManager.getNumActionsInCurrentTransaction() == 0)
+    // elsewhere (a knob turned later would be listed as this preset or reset). A new name alone is.
+    if (undoManager.getNumActionsInCurrentTransaction() > 0 || newPresetName != presetName || newProgram != currentProgram)
+        undoManager.perform (new PresetNameChange (*this, newPresetName, newProgram));
+    else
         undoManager.beginNewTransaction();
 }
 
@@ -95,9 +131,7 @@ void VimoZembProcessor::loadFactoryPreset (int index)
         if (parameter >= 0 && parameter < numParams)
             values[(size_t) parameter] = value;
 
-    setValues (values, vimo::zemb::ui::HistoryPanel::name ("PRESET  " + preset.name));
-    presetName = preset.name;
-    currentProgram = index;
+    setValues (values, vimo::zemb::ui::HistoryPanel::name ("PRESET  " + preset.name), preset.name, index);
     hasPreRoll = false;
     showingPreRoll = false;
 }

@@ -91,8 +91,12 @@ public:
     juce::String message;
     int messageCount = 0;
 
-    // Whole value sets as single named undo steps.
+    // Whole value sets as single named undo steps. The step also carries the preset name and
+    // program, so undo and redo bring back the name that went with the sound; the form with a name
+    // loads a preset under it, the other keeps the current one.
     void setValues (const vimo::zemb::ParamValues& values, const juce::String& label);
+    void setValues (const vimo::zemb::ParamValues& values, const juce::String& label, const juce::String& newPresetName,
+                    int newProgram);
     // One parameter to a plain value (limited to its range) as one complete change gesture.
     void setParameterPlain (int index, float value);
     void loadFactoryPreset (int index);

@@ -3,6 +3,10 @@
 #include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
 using vimo::zemb::ParamValues;
 
 namespace
@@ -189,4 +193,98 @@ TEST_F (ValueSets, OnePlainValueLandsWithinItsRangeInTheOpenStep)
     EXPECT_EQ (processor.undoManager.getUndoDescription(), "KNOB");
     processor.undoManager.undo();
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+namespace
+{
+// What the preset field and the parameters hold together.
+struct Sound
+{
+    juce::String name;
+    int program;
+    ParamValues values;
+};
+
+Sound soundOf (VimoZembProcessor& p) { return { p.presetName, p.currentProgram, p.currentValues() }; }
+
+void expectSound (VimoZembProcessor& p, const Sound& want, const juce::String& where)
+{
+    EXPECT_EQ (p.presetName, want.name) << where;
+    EXPECT_EQ (p.currentProgram, want.program) << where;
+    const auto now = p.currentValues();
+    for (int i = 0; i < vimo::zemb::numParams; ++i)
+    {
+        const auto& row = vimo::zemb::getParamSpec (i);
+        EXPECT_NEAR (now[(size_t) i], want.values[(size_t) i], 1.0e-5f * (row.max - row.min)) << where << ", " << row.id;
+    }
+}
+} // namespace
+
+TEST_F (ValueSets, UndoAndRedoBringBackThePresetNameWithTheValues)
+{
+    ParamValues defaults {};
+    for (int i = 0; i < vimo::zemb::numParams; ++i)
+        defaults[(size_t) i] = vimo::zemb::getParamSpec (i).defaultValue;
+
+    struct Step { const char* what; std::function<void()> make; };
+    const Step steps[] = {
+        { "factory preset A", [this] { processor.loadFactoryPreset (7); } },
+        { "factory preset B", [this] { processor.loadFactoryPreset (20); } },
+        { "user preset", [this]
+          {
+              auto v = processor.currentValues();
+              v[focus] = 3.0f;
+              processor.setValues (v, "PRESET  Night Road", "Night Road", processor.currentProgram);
+          } },
+        { "roll", [this]
+          {
+              auto v = processor.currentValues();
+              v[echoLevel] = 0.7f;
+              processor.applyRandom (v, "ROLL");
+          } },
+        { "reset everything", [this, defaults] { processor.setValues (defaults, "RESET  EVERYTHING"); } },
+        // INIT holds the defaults the reset left: only the name changes, and that is a step too.
+        { "INIT over the same values", [this] { processor.loadFactoryPreset (0); } },
+    };
+
+    std::vector<Sound> after { soundOf (processor) };
+    for (const auto& step : steps)
+    {
+        step.make();
+        after.push_back (soundOf (processor));
+    }
+    ASSERT_EQ (processor.undoManager.getUndoDescriptions().size(), (int) std::size (steps));
+    EXPECT_EQ (after.back().name, vimo::zemb::getFactoryPresets()[0].name);
+
+    for (size_t i = std::size (steps); i > 0; --i)
+    {
+        ASSERT_TRUE (processor.undoManager.undo());
+        expectSound (processor, after[i - 1], juce::String ("undo of ") + steps[i - 1].what);
+    }
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        ASSERT_TRUE (processor.undoManager.redo());
+        expectSound (processor, after[i + 1], juce::String ("redo of ") + steps[i].what);
+    }
+}
+
+TEST_F (ValueSets, ANameGivenBetweenStepsIsKeptForTheWayBack)
+{
+    processor.loadFactoryPreset (7);
+    const auto a = processor.presetName;
+    auto v = processor.currentValues();
+    v[echoLevel] = 0.7f;
+    processor.applyRandom (v, "ROLL");
+    processor.presetName = "Mine";   // as a SAVE under a new name leaves it
+
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.presetName, a);
+    processor.undoManager.redo();
+    EXPECT_EQ (processor.presetName, "Mine");
+
+    // Loading the preset that is already loaded, unchanged, is no step.
+    processor.loadFactoryPreset (7);
+    const auto steps = processor.undoManager.getUndoDescriptions().size();
+    processor.loadFactoryPreset (7);
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), steps);
 }
