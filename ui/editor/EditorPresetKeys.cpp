@@ -8,7 +8,9 @@
 
 void VimoZembEditor::showPresetMenu()
 {
-    vimo::zemb::ui::presetmenu::show (proc, presetKey);
+    juce::Component::SafePointer<VimoZembEditor> safe (this);
+    vimo::zemb::ui::presetmenu::show (proc, presetKey,
+                                      [safe] (const juce::String& text) { if (safe != nullptr) safe->say (text); });
 }
 
 void VimoZembEditor::savePreset()

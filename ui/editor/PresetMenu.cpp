@@ -39,25 +39,35 @@ juce::PopupMenu build (const juce::String& presetName, const juce::Array<juce::F
     return menu;
 }
 
-void handle (VimoZembProcessor& processor, int result, const juce::Array<juce::File>& userFiles)
+juce::String handle (VimoZembProcessor& processor, int result, const juce::Array<juce::File>& userFiles)
 {
     if (result >= initId && result < firstUserId)
         processor.loadFactoryPreset (result - 1);
-    else if (result >= firstUserId && result - firstUserId < userFiles.size())
-        userpresets::load (processor, userFiles[result - firstUserId]);
+
+    if (result < firstUserId || result - firstUserId >= userFiles.size())
+        return {};
+
+    const auto& file = userFiles[result - firstUserId];
+    if (userpresets::load (processor, file))
+        return {};
+
+    const auto fileName = file.getFileName().toUpperCase();
+    return "PRESET NOT LOADED  |  " + fileName + (file.existsAsFile() ? " IS NOT A PRESET" : " IS NO LONGER THERE");
 }
 
-void show (VimoZembProcessor& processor, juce::Component& presetKey)
+void show (VimoZembProcessor& processor, juce::Component& presetKey, std::function<void (const juce::String&)> say)
 {
     const auto files = userpresets::list (userpresets::folder());
     juce::Component::SafePointer<juce::Component> key (&presetKey);
 
     build (processor.presetName, files)
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetKey).withMinimumWidth (minimumWidth),
-                        [&processor, key, files] (int result)
+                        [&processor, key, files, say] (int result)
                         {
-                            if (key != nullptr)
-                                handle (processor, result, files);
+                            if (key == nullptr)
+                                return;
+                            if (const auto text = handle (processor, result, files); text.isNotEmpty() && say)
+                                say (text);
                         });
 }
 } // namespace vimo::zemb::ui::presetmenu

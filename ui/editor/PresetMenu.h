@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class VimoZembProcessor;
 
 namespace vimo::zemb::ui::presetmenu
@@ -16,9 +18,10 @@ constexpr int minimumWidth = 260;
 juce::PopupMenu build (const juce::String& presetName, const juce::Array<juce::File>& userFiles);
 
 // Loads what `result` names: a factory preset, or a file of the list the menu was built from.
-void handle (VimoZembProcessor& processor, int result, const juce::Array<juce::File>& userFiles);
+// Returns the status text for a file that could not be loaded (nothing changed then), else empty.
+juce::String handle (VimoZembProcessor& processor, int result, const juce::Array<juce::File>& userFiles);
 
-// Lists the user's folder now, shows the menu at the key and loads the choice; a choice that
-// arrives after the key is gone does nothing.
-void show (VimoZembProcessor& processor, juce::Component& presetKey);
+// Lists the user's folder now, shows the menu at the key and loads the choice, handing `say` any
+// text; a choice that arrives after the key is gone does nothing.
+void show (VimoZembProcessor& processor, juce::Component& presetKey, std::function<void (const juce::String&)> say);
 } // namespace vimo::zemb::ui::presetmenu

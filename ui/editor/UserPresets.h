@@ -15,7 +15,8 @@ class VimoZembProcessor;
 namespace vimo::zemb::ui::userpresets
 {
 inline const juce::String extension { ".tambrelo" };
-inline const juce::String patterns { "*.tambrelo;*.vimozemb" };   // the earlier product's files read the same way
+inline const juce::String oldExtension { ".vimozemb" };   // the earlier product's files, read the same way
+inline const juce::String patterns { "*" + extension + ";*" + oldExtension };
 
 // A preset holds some 200 short elements (about 12 KB); anything far larger is not one.
 constexpr juce::int64 maxFileBytes = 1 << 20;
@@ -23,7 +24,8 @@ constexpr juce::int64 maxFileBytes = 1 << 20;
 // productFolder() / "Presets".
 juce::File folder();
 
-// The preset files directly in the folder, in the order the folder lists them.
+// The preset files directly in the folder, by name as the USER menu shows them: case ignored,
+// numbers in counting order ("Take 2" before "Take 10").
 juce::Array<juce::File> list (const juce::File& presetFolder);
 
 // The values a preset text gives, over every parameter's default: migrated to today's mix law,
@@ -37,18 +39,30 @@ std::optional<ParamValues> read (const juce::File& file, const juce::Identifier&
 // the file is not a readable preset.
 bool load (VimoZembProcessor& processor, const juce::File& file);
 
-// A preset name as a file name that stays inside the folder it is put in: no path separators, no
-// characters a file system refuses, no leading dots or blanks, never empty.
+// Stands in a file name for "/" and "\\", which would split a name into folders; it looks the same.
+inline const juce::String separatorStandIn { juce::CharPointer_UTF8 ("\xe2\x81\x84") };   // U+2044
+
+// A preset name as a file name that stays inside the folder it is put in: separators shown as the
+// stand-in, no control characters, no leading dots or blanks, never empty.
 juce::String fileNameFor (const juce::String& presetName);
 
 // What the save dialog proposes: the folder / the current name made legal, with the extension.
 juce::File proposedFile (const juce::File& presetFolder, const juce::String& presetName);
 
-// The chosen file as it will be written: its extension forced to ".tambrelo".
-juce::File forcedFile (const juce::File& chosen);
+// Where a file chosen in the save dialog is written: directly in the presets folder, under the name
+// as typed below that folder ("Dusk v1.2" stays "Dusk v1.2", "Bass/Sub" is listed as "Bass", the stand-in, "Sub") with
+// ".tambrelo" added unless it ends so already. Refused, with the status text to show, when that
+// name would be empty or hidden, or when the file was chosen outside the folder, where the USER
+// menu would never find it.
+struct Target
+{
+    juce::File file;
+    juce::String refusal;
+};
+Target targetFor (const juce::File& presetFolder, const juce::File& chosen);
 
-// True when forcing the extension lands on another file that already exists, which the dialog never
-// asked about.
+// True when the file written for `chosen` is another file that already exists, which the dialog
+// never asked about.
 bool needsOverwriteQuestion (const juce::File& chosen);
 
 // Writes the current sound to `file` under the file's name: whole through a temporary file in the
@@ -56,9 +70,9 @@ bool needsOverwriteQuestion (const juce::File& chosen);
 // name only when the write succeeded. Returns the status text to show, empty on success.
 juce::String save (VimoZembProcessor& processor, const juce::File& file);
 
-// What follows the save dialog: nothing for a cancelled dialog (empty path); else the forced file,
+// What follows the save dialog: nothing for a cancelled dialog (empty path); else the target file,
 // after `ask` has confirmed overwriting another existing file (ask gets the file and calls its
-// continuation with the answer); `say` gets the status text of a failure.
+// continuation with the answer); `say` gets the status text of a refusal or a failure.
 using Ask = std::function<void (const juce::File&, std::function<void (bool)>)>;
 void afterChooser (VimoZembProcessor& processor, const juce::File& chosen, const Ask& ask,
                    const std::function<void (const juce::String&)>& say);

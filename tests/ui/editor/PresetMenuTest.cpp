@@ -116,3 +116,54 @@ TEST_F (PresetMenu, FactoryChoicesLoadAndOtherResultsDoNothing)
     EXPECT_EQ (processor.presetName, presets[100].name);
     EXPECT_EQ (processor.getCurrentProgram(), 100);
 }
+
+TEST_F (PresetMenu, UserFilesAreSortedByNameIgnoringCaseWithNumbersInCountingOrder)
+{
+    const auto folder = up::folder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    // Created out of order, so the folder's own order cannot pass for the sorted one.
+    const char* files[] = { "take 10.tambrelo", "Zed.vimozemb", "banana.tambrelo", "Take 2.tambrelo", "zed.tambrelo",
+                            "Apple.tambrelo", "take 1.tambrelo", "1 Intro.tambrelo", "take 1b.tambrelo" };
+    for (const auto* name : files)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("<VIMO_ZEMB/>"));
+
+    const auto user = menuEntries (pm::build (processor.presetName, up::list (folder))).back();
+    juce::StringArray texts;
+    for (size_t i = 0; i < user.submenu.size(); ++i)
+    {
+        texts.add (user.submenu[i].text);
+        EXPECT_EQ (user.submenu[i].id, pm::firstUserId + (int) i);
+    }
+    // Names equal but for case in the order of their file names, so the menu never shuffles them.
+    EXPECT_EQ (texts.joinIntoString (" / "), "1 Intro / Apple / banana / take 1 / take 1b / Take 2 / take 10 / Zed / zed");
+}
+
+TEST_F (PresetMenu, AUserPickThatCannotBeReadSaysSoAndChangesNothing)
+{
+    const auto folder = up::folder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto broken = folder.getChildFile ("Broken Take.tambrelo");
+    const auto gone = folder.getChildFile (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9.tambrelo")));
+    ASSERT_TRUE (broken.replaceWithText ("<VIMO_ZEMB><PARAM id=\"wet_mix\" value=\"0.1\"/>"));
+    ASSERT_TRUE (gone.replaceWithText ("<VIMO_ZEMB/>"));
+    const auto files = up::list (folder);
+    ASSERT_EQ (files.size(), 2);
+    ASSERT_TRUE (gone.deleteFile());   // between the menu's listing and the pick
+
+    processor.loadFactoryPreset (12);
+    processor.undoManager.clearUndoHistory();
+    const auto before = processor.currentValues();
+
+    EXPECT_EQ (pm::handle (processor, pm::firstUserId + files.indexOf (broken), files),
+               "PRESET NOT LOADED  |  BROKEN TAKE.TAMBRELO IS NOT A PRESET");
+    EXPECT_EQ (pm::handle (processor, pm::firstUserId + files.indexOf (gone), files),
+               "PRESET NOT LOADED  |  " + gone.getFileName().toUpperCase() + " IS NO LONGER THERE");
+    EXPECT_EQ (processor.currentValues(), before);
+    EXPECT_EQ (processor.presetName, presets[12].name);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    // A pick that loads has nothing to say.
+    ASSERT_TRUE (broken.replaceWithText ("<VIMO_ZEMB><PARAM id=\"wet_mix\" value=\"0.1\"/></VIMO_ZEMB>"));
+    EXPECT_EQ (pm::handle (processor, pm::firstUserId + files.indexOf (broken), files), "");
+    EXPECT_EQ (processor.presetName, "Broken Take");
+}

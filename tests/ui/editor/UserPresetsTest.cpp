@@ -181,10 +181,10 @@ TEST_F (UserPresets, ANameFromAStateNeverPointsOutsideThePresetsFolder)
 TEST_F (UserPresets, ForcingTheExtensionAsksBeforeOverwritingAnotherFile)
 {
     const auto existing = write ("Song.tambrelo", "the user's other preset");
-    const auto chosen = folder.getChildFile ("Song.txt");
+    const auto chosen = folder.getChildFile ("Song");   // a dialog that adds no extension
     EXPECT_TRUE (up::needsOverwriteQuestion (chosen));
     EXPECT_FALSE (up::needsOverwriteQuestion (existing)) << "the dialog asked about that one itself";
-    EXPECT_FALSE (up::needsOverwriteQuestion (folder.getChildFile ("New.txt")));
+    EXPECT_FALSE (up::needsOverwriteQuestion (folder.getChildFile ("New")));
 
     int asked = 0;
     juce::StringArray said;
@@ -213,12 +213,103 @@ TEST_F (UserPresets, ForcingTheExtensionAsksBeforeOverwritingAnotherFile)
     EXPECT_FALSE (chosen.exists());
     EXPECT_TRUE (said.isEmpty());
 
-    // A new name with another extension, and a cancelled dialog, ask nothing.
-    up::afterChooser (processor, folder.getChildFile ("Other.txt"), answer (false), say);
+    // A new name, and a cancelled dialog, ask nothing.
+    up::afterChooser (processor, folder.getChildFile ("Other"), answer (false), say);
     up::afterChooser (processor, juce::File(), answer (false), say);
     EXPECT_EQ (asked, 2);
     EXPECT_TRUE (folder.getChildFile ("Other.tambrelo").existsAsFile());
     EXPECT_EQ (processor.presetName, "Other");
+}
+
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+} // namespace
+
+TEST_F (UserPresets, SaveKeepsTheNameAsTypedAndTheUserMenuFindsItUnderThatName)
+{
+    const auto slash = up::separatorStandIn;
+    struct Case { juce::String typed, name; };
+    const Case cases[] = {
+        { "Dusk v1.2", "Dusk v1.2" },
+        { "take 3.final mix", "take 3.final mix" },
+        { "notes.txt", "notes.txt" },
+        { "Dusk.tambrelo", "Dusk" },
+        { "Dusk.TAMBRELO", "Dusk" },
+        { "Old Days.vimozemb", "Old Days" },
+        { "Dusk.tambrelo.tambrelo", "Dusk.tambrelo" },
+        { "Bass/Sub", "Bass" + slash + "Sub" },
+        { "Beat Repeat 1/8.tambrelo", "Beat Repeat 1" + slash + "8" },
+        { "a/b/c", "a" + slash + "b" + slash + "c" },
+        { "back\\slash", "back" + slash + "slash" },
+        { "x/.y", "x" + slash + ".y" },
+        { "ends in a dot.", "ends in a dot." },
+        { utf8 ("Caf\xc3\xa9 \xce\xa9 \xe5\xa4\x9c"), utf8 ("Caf\xc3\xa9 \xce\xa9 \xe5\xa4\x9c") },
+    };
+
+    auto never = [] (const juce::File&, std::function<void (bool)>) { FAIL() << "nothing to ask"; };
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        juce::StringArray said;
+        up::afterChooser (processor, folder.getChildFile (c.typed), never, [&said] (const juce::String& t) { said.add (t); });
+
+        EXPECT_TRUE (said.isEmpty()) << c.typed << ": " << said.joinIntoString (" / ");
+        EXPECT_EQ (processor.presetName, c.name) << c.typed;
+
+        // One file, directly in the folder: no sub-folder, nothing hidden.
+        const auto written = folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+        ASSERT_EQ (written.size(), 1) << c.typed;
+        EXPECT_EQ (written[0].getFileName(), c.name + ".tambrelo") << c.typed;
+
+        // USER lists it under the header's name, and loading it gives that name back.
+        const auto listed = up::list (folder);
+        ASSERT_EQ (listed.size(), 1) << c.typed;
+        EXPECT_EQ (listed[0].getFileNameWithoutExtension(), processor.presetName) << c.typed;
+        processor.presetName = "Other";
+        ASSERT_TRUE (up::load (processor, listed[0])) << c.typed;
+        EXPECT_EQ (processor.presetName, c.name) << c.typed;
+
+        // The next SAVE proposes that very file.
+        EXPECT_EQ (up::proposedFile (folder, processor.presetName), written[0]) << c.typed;
+    }
+}
+
+TEST_F (UserPresets, ANameThatWouldBeEmptyHiddenOrOutsideTheFolderIsRefusedAndSaid)
+{
+    const juce::String empty = "PRESET NOT SAVED  |  THE NAME IS EMPTY";
+    const juce::String hidden = "PRESET NOT SAVED  |  A NAME STARTING WITH A DOT WOULD BE A HIDDEN FILE";
+    const juce::String outside = "PRESET NOT SAVED  |  ONLY THE PRESETS FOLDER IS LISTED UNDER USER: SAVE IT THERE";
+
+    struct Case { juce::File chosen; juce::String text; };
+    const Case cases[] = {
+        { folder.getChildFile (".hidden"), hidden },
+        { folder.getChildFile (".tambrelo"), hidden },
+        { folder.getChildFile ("..tambrelo"), hidden },
+        { folder.getChildFile (".x/y"), hidden },
+        { folder.getChildFile ("   "), empty },
+        { folder.getChildFile ("  .tambrelo"), empty },
+        { folder.getChildFile ("\t"), empty },
+        { folder.getSiblingFile ("Elsewhere.tambrelo"), outside },
+        { folder.getChildFile ("../Up"), outside },
+        { folder, outside },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        processor.presetName = "Before";
+        juce::StringArray said;
+        up::afterChooser (processor, c.chosen, {}, [&said] (const juce::String& t) { said.add (t); });
+
+        EXPECT_EQ (said, juce::StringArray (c.text)) << c.chosen.getFullPathName();
+        EXPECT_EQ (processor.presetName, "Before") << c.chosen.getFullPathName();
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << c.chosen.getFullPathName();
+        EXPECT_FALSE (folder.getSiblingFile ("Elsewhere.tambrelo").exists());
+        EXPECT_FALSE (folder.getSiblingFile ("Up").exists());
+    }
 }
 
 TEST_F (UserPresets, AFailedSaveKeepsTheNameSaysSoAndLeavesTheOldFile)
