@@ -5,6 +5,8 @@
 #include "content/FactoryPresets.h"
 #include "tests/support/UiDesktop.h"
 #include "tests/support/UiMenus.h"
+#include "tests/support/UiPictures.h"
+#include "tests/support/UiPixels.h"
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/PresetMenu.h"
 #include "ui/editor/ResetPanel.h"
@@ -129,4 +131,27 @@ TEST_F (PresetField, AUserPresetThatCannotBeReadIsSaidOnTheStatusLine)
     EXPECT_EQ (processor.presetName, name);
     EXPECT_EQ (processor.currentValues(), before);
     EXPECT_EQ (processor.undoManager.getUndoDescriptions(), steps);
+}
+
+TEST_F (PresetField, PicturesOfASlashInTheHeaderAndTheLongestSaveRefusal)
+{
+    const auto name = "Beat Repeat 1" + up::separatorStandIn + "8";
+    for (auto skin : { vimo::zemb::Skin::space, vimo::zemb::Skin::vimo })
+        for (float scale : { 1.0f, 1.75f })
+        {
+            auto& e = open();
+            e.applySkin (skin);
+            e.applySize (scale);
+            e.titleText.set ("TAMBRELO", 0.0);
+            processor.presetName = name;
+            ASSERT_TRUE (headerShows (name));
+            e.say ("PRESET NOT SAVED  |  ONLY THE PRESETS FOLDER IS LISTED UNDER USER: SAVE IT THERE");
+            vimo::test::pumpMessages (120);
+
+            const auto image = vimo::test::snapshot (e);
+            EXPECT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
+            vimo::test::writePicture (image, juce::String ("preset-field-") + (skin == vimo::zemb::Skin::space ? "space" : "vimo")
+                                                 + "-" + juce::String (juce::roundToInt (scale * 100)));
+            editor.reset();
+        }
 }

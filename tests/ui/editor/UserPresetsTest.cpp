@@ -274,6 +274,10 @@ TEST_F (UserPresets, SaveKeepsTheNameAsTypedAndTheUserMenuFindsItUnderThatName)
         // The next SAVE proposes that very file.
         EXPECT_EQ (up::proposedFile (folder, processor.presetName), written[0]) << c.typed;
     }
+
+    // A factory name proposes the name it will be listed under, keeping what a file name may hold.
+    EXPECT_EQ (up::proposedFile (folder, "Beat Repeat 1/8").getFileName(), "Beat Repeat 1" + slash + "8.tambrelo");
+    EXPECT_EQ (up::proposedFile (folder, "Pad #2, warm: dark").getFileName(), "Pad #2, warm: dark.tambrelo");
 }
 
 TEST_F (UserPresets, ANameThatWouldBeEmptyHiddenOrOutsideTheFolderIsRefusedAndSaid)
