@@ -248,12 +248,12 @@ preset_menu() {
     keys "$@"
 }
 
-# Picks the file $1 from the USER submenu: the menu's last item, its entries the preset files in the
-# order the folder lists them (find, like the app, does not sort them).
+# Picks the file $1 from the USER submenu: the menu's last item, its entries the preset files sorted
+# as the app sorts them (by name, case ignored, numbers in counting order).
 pick_user_preset() {
     local index
     index=$(find "$presets" -maxdepth 1 -type f \( -name '*.tambrelo' -o -name '*.vimozemb' \) -printf '%f\n' \
-        | grep -n -x -F "$(basename "$1")" | cut -d: -f1)
+        | sort -f -V | grep -n -x -F "$(basename "$1")" | cut -d: -f1)
     [ -n "$index" ] || fail "$(basename "$1") is not in the presets folder"
     # shellcheck disable=SC2046
     preset_menu Up Right $(yes Down | head -n $((index - 1))) Return
