@@ -17,14 +17,10 @@ TEST_F (EditorRig, PicturesOfEveryPageInBothSkinsAndSizes)
     for (auto skin : { vimo::zemb::Skin::space, vimo::zemb::Skin::vimo })
         for (float scale : { 1.0f, 1.75f })
         {
-            auto& e = open();
-            e.applySkin (skin);
-            e.applySize (scale);
-            e.titleText.set ("TAMBRELO", 0.0);
+            auto& e = openForPicture (skin, scale);
             e.say ("MIDI  |  PROGRAM 1  |  " + processor.presetName);
             vimo::test::pumpMessages (120);
-            const juce::String tag = juce::String (skin == vimo::zemb::Skin::space ? "space" : "vimo") + "-"
-                                     + juce::String (juce::roundToInt (scale * 100));
+            const auto tag = pictureTag (skin, scale);
             for (int page = 0; page < 4; ++page)
             {
                 e.showPage (page);

@@ -68,6 +68,22 @@ struct EditorRig : ::testing::Test
         return *editor;
     }
 
+    // For pictures: the editor in `skin` at `scale`, its title landed.
+    VimoZembEditor& openForPicture (zemb::Skin skin, float scale)
+    {
+        auto& e = open();
+        e.applySkin (skin);
+        e.applySize (scale);
+        e.titleText.set ("TAMBRELO", 0.0);
+        return e;
+    }
+
+    // A picture name's skin and size, e.g. "space-175".
+    static juce::String pictureTag (zemb::Skin skin, float scale)
+    {
+        return juce::String (skin == zemb::Skin::space ? "space" : "vimo") + "-" + juce::String (juce::roundToInt (scale * 100));
+    }
+
     OwnHome home;   // before the processor, which reads its MIDI map from the product folder
     VimoZembProcessor processor;
     std::unique_ptr<VimoZembEditor> editor;

@@ -139,10 +139,7 @@ TEST_F (PresetField, PicturesOfASlashInTheHeaderAndTheLongestSaveRefusal)
     for (auto skin : { vimo::zemb::Skin::space, vimo::zemb::Skin::vimo })
         for (float scale : { 1.0f, 1.75f })
         {
-            auto& e = open();
-            e.applySkin (skin);
-            e.applySize (scale);
-            e.titleText.set ("TAMBRELO", 0.0);
+            auto& e = openForPicture (skin, scale);
             processor.presetName = name;
             ASSERT_TRUE (headerShows (name));
             e.say ("PRESET NOT SAVED  |  ONLY THE PRESETS FOLDER IS LISTED UNDER USER: SAVE IT THERE");
@@ -150,8 +147,7 @@ TEST_F (PresetField, PicturesOfASlashInTheHeaderAndTheLongestSaveRefusal)
 
             const auto image = vimo::test::snapshot (e);
             EXPECT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
-            vimo::test::writePicture (image, juce::String ("preset-field-") + (skin == vimo::zemb::Skin::space ? "space" : "vimo")
-                                                 + "-" + juce::String (juce::roundToInt (scale * 100)));
+            vimo::test::writePicture (image, "preset-field-" + pictureTag (skin, scale));
             editor.reset();
         }
 }
