@@ -107,6 +107,7 @@ void Looper::resetState() noexcept
     tailCount = 0;
     shiftPhase = 0.0;
     armBar = closeBar = -1;
+    closeLength = -1;
     closePending = holding = synced = canUndo = canRedo = clearedKept = false;
     playGain = dubGain = 0.0f;
     fadeGain = 1.0f;

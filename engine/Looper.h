@@ -150,6 +150,8 @@ private:
 
     void startRecording (const Clock& clock) noexcept;
     void close() noexcept;
+    int wholeBarLength() const noexcept;
+    void closeOnWholeBars() noexcept;
     void takeOverGivenLoop() noexcept;
     void startOverdub() noexcept;
     void stepPrep (bool otherPairFree) noexcept;
@@ -224,6 +226,7 @@ private:
     int shiftWindow = 2400;
     std::int64_t armBar = -1, closeBar = -1;
     bool closePending = false;
+    int closeLength = -1;   // the length a recording closed on the bar line ends at, once the bar is seen
     int layers = 0;
     bool canUndo = false, canRedo = false;
     float playGain = 0.0f, dubGain = 0.0f;

@@ -190,6 +190,7 @@ void Looper::startRecording (const Clock& clock) noexcept
     recorded = 0;
     closePending = false;
     closeBar = -1;
+    closeLength = -1;
     overviewBin = -1;
     overviewPeak = 0.0f;
     for (auto& point : loopOverview)
@@ -215,6 +216,39 @@ void Looper::close() noexcept
     tailCount = crossfade;
     layers = 1;
     closePending = false;
+    closeLength = -1;
+}
+
+// The length a synced recording closed on the bar line gets: its whole bars, counted from the tempo it
+// was recorded at and rounded to the nearest sample as a host stop counts them. Where the bar line
+// fell further from that than the sample grid explains, the tempo moved while recording: the loop
+// then ends where the bar line fell.
+int Looper::wholeBarLength() const noexcept
+{
+    constexpr std::int64_t gridSlack = 2;   // samples a bar line may sit off its count on the grid
+    const double barSamples = 4.0 * samplesPerBeat;
+    const auto bars = std::max<std::int64_t> (1, std::llround (recorded / barSamples));
+    const auto whole = std::llround (barSamples * (double) bars);
+    if (! synced || std::abs (whole - recorded) > gridSlack || whole > capacity)
+        return recorded;
+    return (int) whole;
+}
+
+// Closes at closeLength; what was recorded past it is the start of the seam's crossfade.
+void Looper::closeOnWholeBars() noexcept
+{
+    const int past = recorded - closeLength;
+    const int lastBin = std::clamp ((int) ((closeLength - 1) / (0.05 * sampleRate)), 0, overviewPoints - 1);
+    recorded = closeLength;
+    close();
+    tailCount = crossfade - past;
+    if (past > 0)
+    {
+        // the peaks of the samples past the end belong to the seam, not to the loop's overview
+        for (int bin = lastBin + 1; bin < overviewPoints; ++bin)
+            loopOverview[(size_t) bin].store (0.0f, std::memory_order_relaxed);
+        rebuildProgress = 0;
+    }
 }
 
 void Looper::takeOverGivenLoop() noexcept

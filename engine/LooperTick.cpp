@@ -12,7 +12,20 @@ namespace vimo::zemb
 {
 namespace
 {
-std::int64_t barOf (double beat) noexcept { return (std::int64_t) std::floor (beat / 4.0); }
+// A beat summed from 1 / spb steps (per sample, per chunk, or by the host) can come out a few ulps
+// short of a bar line; a thousandth of a sample short still counts as on it, so the bar line lands on
+// its own sample rather than the one after.
+constexpr double barLineSlack = 1.0e-3;
+
+std::int64_t barOf (double beat, double samplesPerBeat) noexcept
+{
+    return (std::int64_t) std::floor ((beat + barLineSlack / samplesPerBeat) / 4.0);
+}
+
+// The overdub's loop sample: a locked play position on a whole sample is worked out from the beat and
+// can land a rounding error below it (at the loop's end, held just below it), which truncation would
+// take for the sample before.
+constexpr double dubIndexSlack = 1.0e-3;
 } // namespace
 
 float Looper::heard (const float* data, int index) const noexcept
@@ -123,7 +136,7 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
         }
         else
         {
-            const auto bar = barOf (beat);
+            const auto bar = barOf (beat, clockSpb);
             if (armBar < 0)
             {
                 if ((beat / 4.0 - (double) bar) * 4.0 * clockSpb < 1.0)
@@ -165,6 +178,23 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
             {
                 reset();
             }
+            endEdit();
+            return;
+        }
+
+        // The bar line is seen before this sample is taken: it is the next bar's first.
+        if (closePending && closeLength < 0)
+        {
+            const auto bar = barOf (beat, clockSpb);
+            if (closeBar < 0)
+                closeBar = bar;
+            else if (bar != closeBar)
+                closeLength = wholeBarLength();
+        }
+
+        if (closeLength >= 0 && recorded >= closeLength)
+        {
+            closeOnWholeBars();   // this sample goes on into the seam below
         }
         else
         {
@@ -173,23 +203,13 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
             writeOverviewPeak (recorded, std::max (std::abs (inL), std::abs (inR)));
             recorded += 1;
 
-            bool shouldClose = params.bars > 0 && recorded >= std::llround (4.0 * params.bars * clockSpb);
-            if (closePending)
-            {
-                const auto bar = barOf (beat);
-                if (closeBar < 0)
-                    closeBar = bar;
-                else if (bar != closeBar)
-                    shouldClose = true;
-            }
-            if (recorded >= capacity)
-                shouldClose = true;
+            const bool shouldClose = (params.bars > 0 && recorded >= std::llround (4.0 * params.bars * clockSpb))
+                                     || (closeLength >= 0 && recorded >= closeLength) || recorded >= capacity;
             if (shouldClose)
                 close();
+            endEdit();
+            return;
         }
-
-        endEdit();
-        return;
     }
 
     // 3.
@@ -271,7 +291,9 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
                                                        : readLinear (left, right, playPos, lazyGainActive());
 
     // 11. Overdub, once per loop sample.
-    const int index = std::clamp ((int) playPos, 0, length - 1);
+    int index = std::max ((int) (playPos + dubIndexSlack), 0);
+    if (index >= length)
+        index = 0;   // a hair short of the loop's end is its start: the position held below it wraps there
     if (index != lastDubIndex && dubGain > 0.0f && ! holding)
     {
         lastDubIndex = index;

@@ -192,8 +192,8 @@ TEST (Looper, SyncedRecordingStartsAndClosesOnBarLines)
         if (rig.state() == Looper::recording)
             beatAtStart = before;
     }
-    EXPECT_EQ (std::floor (beatAtStart / 4.0), 2.0);
-    EXPECT_LT (beatAtStart - 8.0, 1.0001 / rig.spb);
+    // The beat summed sample by sample reaches 8 give or take a rounding error: that sample is the bar's.
+    EXPECT_NEAR (beatAtStart, 8.0, 0.01 / rig.spb);
 
     while (rig.beat < 21.5)
         rig.chunk (1);
@@ -206,8 +206,7 @@ TEST (Looper, SyncedRecordingStartsAndClosesOnBarLines)
         if (rig.state() == Looper::playing)
             beatAtClose = before;
     }
-    EXPECT_EQ (std::floor (beatAtClose / 4.0), 6.0);
-    EXPECT_LT (beatAtClose - 24.0, 1.0001 / rig.spb);
+    EXPECT_NEAR (beatAtClose, 24.0, 0.01 / rig.spb);
     rig.chunk (1);
     EXPECT_EQ (rig.looper.readouts.loopBeats.load(), 16.0);
     EXPECT_TRUE (rig.looper.readouts.loopLocked.load());
@@ -217,7 +216,7 @@ TEST (Looper, SyncedRecordingStartsAndClosesOnBarLines)
     ASSERT_TRUE (rig.looper.getSnapshot (buffer, snapshot));
     EXPECT_EQ (snapshot.startBeat, 8.0);
     EXPECT_TRUE (snapshot.locked);
-    EXPECT_NEAR (buffer.getNumSamples(), 16 * 24000, 1);
+    EXPECT_EQ (buffer.getNumSamples(), 16 * 24000);
 }
 
 TEST (Looper, ArmingOnABarLineStartsAtOnceAndAFixedBarCountClosesItself)
@@ -237,6 +236,25 @@ TEST (Looper, ArmingOnABarLineStartsAtOnceAndAFixedBarCountClosesItself)
     EXPECT_EQ (rig.state(), Looper::playing);
     rig.chunk (1);
     EXPECT_EQ (rig.looper.readouts.loopSeconds.load(), 4.0);
+    EXPECT_EQ (rig.looper.readouts.loopBeats.load(), 8.0);
+}
+
+// Where the tempo moved while recording, the bar count at the recording's tempo no longer fits: the
+// loop closes where the bar line fell.
+TEST (Looper, ALoopWhoseTempoMovedWhileRecordingClosesWhereTheBarLineFell)
+{
+    Rig rig;   // 120 bpm: 96000 samples a bar
+    rig.params.sync = true;
+    rig.hostSync = true;
+    rig.press (Looper::press);   // beat 0 is a bar line: recording starts at once
+    rig.run (96000);
+    rig.spb = 28800.0;   // 100 bpm from the second bar on
+    rig.run (2 * 28800);
+    rig.press (Looper::press);
+    rig.run (4 * 28800);
+
+    EXPECT_EQ (rig.state(), Looper::playing);
+    EXPECT_EQ (rig.loop().getNumSamples(), 96000 + 4 * 28800);
     EXPECT_EQ (rig.looper.readouts.loopBeats.load(), 8.0);
 }
 

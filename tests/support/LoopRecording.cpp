@@ -1,5 +1,6 @@
 #include "tests/support/LoopRecording.h"
 
+#include "engine/ParamIndex.h"
 #include "tests/support/OfflineRenderer.h"
 
 namespace vimo::test
@@ -36,6 +37,54 @@ bool recordLoop (VimoZembProcessor& processor, double seconds, double sampleRate
     processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
     renderNoise (processor, 4 * blockSize, sampleRate, 8);
 
+    return processor.engine.readouts.looperState.load() == vimo::zemb::Looper::playing;
+}
+
+PlayingHost::PlayingHost (VimoZembProcessor& p, double rate, double tempo) : processor (p), sampleRate (rate), bpm (tempo)
+{
+    processor.setPlayHead (this);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+}
+
+PlayingHost::~PlayingHost() { processor.setPlayHead (nullptr); }
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> PlayingHost::getPosition() const
+{
+    PositionInfo info;
+    info.setBpm (bpm);
+    info.setIsPlaying (playing);
+    info.setPpqPosition (beat());
+    return info;
+}
+
+double PlayingHost::beat() const { return (double) now / sampleRate * bpm / 60.0; }
+
+void PlayingHost::block()
+{
+    auto audio = makeNoise (blockSize, 2, 0.25f, 11 + blocksRendered++);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    if (playing)
+        now += blockSize;
+}
+
+void PlayingHost::playTo (double untilBeat)
+{
+    while (beat() < untilBeat)
+        block();
+}
+
+bool recordBars (VimoZembProcessor& processor, int bars, double bpm, double sampleRate)
+{
+    processor.setParameterPlain (vimo::zemb::param::loopSync, 1.0f);
+    processor.setParameterPlain (vimo::zemb::param::loopBars, 0.0f);
+    PlayingHost host (processor, sampleRate, bpm);
+    host.playTo (1.5);
+    processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
+    host.playTo (4.0 * bars + 2.0);
+    processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
+    host.playTo (4.0 * bars + 5.0);
     return processor.engine.readouts.looperState.load() == vimo::zemb::Looper::playing;
 }
 } // namespace vimo::test

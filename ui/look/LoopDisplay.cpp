@@ -48,7 +48,12 @@ LoopDisplay::LoopDisplay (VimoZembProcessor& owner) : processor (owner)
     startTimer (tickMs);
 }
 
-LoopDisplay::~LoopDisplay() = default;
+LoopDisplay::~LoopDisplay()
+{
+    // Gone in the middle of a section drag: the host hears the gestures end that the press began.
+    if (sectionDragOn())
+        endSectionGesture();
+}
 
 float LoopDisplay::plain (int index) const
 {
@@ -75,17 +80,25 @@ bool LoopDisplay::loopPresent() const
            && r.looperState.load (std::memory_order_relaxed) != Looper::recording;
 }
 
+std::pair<float, float> LoopDisplay::view() const
+{
+    if (! zoomed)
+        return { 0.0f, 1.0f };
+    if (sectionDragOn())
+        return { heldLo, heldHi };
+    const auto s = section();
+    return { s.lo, s.hi };
+}
+
 float LoopDisplay::xOf (float fraction) const
 {
-    const auto s = section();
-    const float a = zoomed ? s.lo : 0.0f, b = zoomed ? s.hi : 1.0f;
+    const auto [a, b] = view();
     return strip.getX() + (fraction - a) / std::max (b - a, 0.001f) * strip.getWidth();
 }
 
 float LoopDisplay::fractionAt (float x) const
 {
-    const auto s = section();
-    const float a = zoomed ? s.lo : 0.0f, b = zoomed ? s.hi : 1.0f;
+    const auto [a, b] = view();
     const float f = a + (x - strip.getX()) / std::max (strip.getWidth(), 1.0f) * std::max (b - a, 0.001f);
     return juce::jlimit (0.0f, 1.0f, f);
 }
@@ -105,7 +118,7 @@ bool LoopDisplay::Shown::operator== (const Shown& o) const
     return state == o.state && points == o.points && layers == o.layers && blink == o.blink && locked == o.locked
            && dawStopped == o.dawStopped && hostKnown == o.hostKnown && hover == o.hover && zoomed == o.zoomed
            && position == o.position && gain == o.gain && start == o.start && end == o.end && place == o.place
-           && sync == o.sync && seconds == o.seconds && beats == o.beats && tempo == o.tempo;
+           && sync == o.sync && seconds == o.seconds && beats == o.beats && tempo == o.tempo && peaks == o.peaks;
 }
 
 LoopDisplay::Shown LoopDisplay::current() const
@@ -131,12 +144,16 @@ LoopDisplay::Shown LoopDisplay::current() const
     s.seconds = r.loopSeconds.load (relaxed);
     s.beats = r.loopBeats.load (relaxed);
     s.tempo = r.tempo.load (relaxed);
+    s.peaks = 0.0;
+    for (int i = 0; i < s.points; ++i)
+        s.peaks += (double) r.loopOverview[(size_t) i].load (relaxed) * (i + 1);
     return s;
 }
 
 void LoopDisplay::timerCallback()
 {
-    // Recording and dubbing also move the seconds or the play position, so a changed peak shows too.
+    // Any peak that changed shows too: the looper rebuilds its overview over many chunks, also while
+    // the loop stands still.
     if (! (current() == shown))
         repaint();
 }
@@ -421,6 +438,8 @@ void LoopDisplay::mouseDown (const juce::MouseEvent& e)
     beginSectionGesture();
 
     const auto s = section();
+    heldLo = s.lo;
+    heldHi = s.hi;
     const float x = e.position.x;
     if (std::abs (x - xOf (s.start)) < handleReach)
         dragMode = moveStart;
@@ -472,9 +491,10 @@ void LoopDisplay::mouseDrag (const juce::MouseEvent& e)
 
 void LoopDisplay::mouseUp (const juce::MouseEvent&)
 {
-    if (dragMode == moveStart || dragMode == moveEnd || dragMode == newSection)
+    if (sectionDragOn())
         endSectionGesture();
     dragMode = nothing;
+    repaint();   // a zoomed view follows the section now
 }
 
 void LoopDisplay::mouseDoubleClick (const juce::MouseEvent& e)
@@ -483,7 +503,7 @@ void LoopDisplay::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     // The second press opened its gestures already; close them so each end's gesture stays single.
-    if (dragMode == moveStart || dragMode == moveEnd || dragMode == newSection)
+    if (sectionDragOn())
         endSectionGesture();
     dragMode = nothing;
 

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 class VimoZembProcessor;
 
 namespace vimo::zemb::ui
@@ -59,6 +61,10 @@ private:
         bool whole() const noexcept { return lo <= 0.001f && hi >= 0.999f; }
     };
     Section section() const;
+    // The loop fractions at the strip's two ends: the section while zoomed (as it stood at the press
+    // while a section drag is on, so the view holds still under the hand), else the whole loop.
+    std::pair<float, float> view() const;
+    bool sectionDragOn() const noexcept { return dragMode == moveStart || dragMode == moveEnd || dragMode == newSection; }
     float plain (int index) const;
     void setPlain (int index, float value);
     void beginSectionGesture();
@@ -75,6 +81,7 @@ private:
     bool dragDone = false;
     int dragMode = nothing;
     float anchor = 0.0f;
+    float heldLo = 0.0f, heldHi = 1.0f;   // the zoomed view at the press of a section drag
     juce::Rectangle<float> strip, dragArea;
 
     // What the last paint showed; the timer repaints when any of it moved.
@@ -84,6 +91,7 @@ private:
         bool blink = false, locked = false, dawStopped = false, hostKnown = false, hover = false, zoomed = false;
         float position = -1.0f, gain = -1.0f, start = -1.0f, end = -1.0f, place = -1.0f, sync = -1.0f;
         double seconds = -1.0, beats = -1.0, tempo = -1.0;
+        double peaks = -1.0;   // the overview's peaks weighed by place: it moves while the looper rebuilds them
         bool operator== (const Shown& o) const;
     };
     Shown shown;

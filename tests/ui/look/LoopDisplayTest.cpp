@@ -1,4 +1,5 @@
 #include "tests/support/LoopRecording.h"
+#include "tests/support/OfflineRenderer.h"
 #include "tests/support/UiDesktop.h"
 #include "tests/support/UiMessages.h"
 #include "tests/support/UiMouse.h"
@@ -18,15 +19,27 @@ constexpr int loopStart = 170, loopEnd = 171;
 class CountingDisplay : public LoopDisplay
 {
 public:
-    using LoopDisplay::LoopDisplay;
+    explicit CountingDisplay (VimoZembProcessor& p) : LoopDisplay (p), owner (p) {}
     juce::Array<juce::File> offered;
     int paints = 0;
+    std::vector<float> paintedPeaks;   // the overview as the last paint read it
 
     void paint (juce::Graphics& g) override
     {
         ++paints;
+        paintedPeaks = overview (owner);
         LoopDisplay::paint (g);
     }
+
+    static std::vector<float> overview (VimoZembProcessor& p)
+    {
+        std::vector<float> peaks ((size_t) p.engine.readouts.loopPoints.load());
+        for (size_t i = 0; i < peaks.size(); ++i)
+            peaks[i] = p.engine.looper.getOverview ((int) i);
+        return peaks;
+    }
+
+    VimoZembProcessor& owner;
 
 protected:
     void offerFile (const juce::File& file) override { offered.add (file); }
@@ -343,4 +356,130 @@ TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
         EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 5000));
     }
     display.removeFromDesktop();
+}
+
+// The section is drawn on the view the press saw: a zoomed view holds still under the hand and
+// follows the new section once the button is up.
+TEST_F (LoopDisplayTest, AZoomedViewHoldsStillWhileTheSectionIsDraggedAndFollowsAtTheRelease)
+{
+    ASSERT_TRUE (vimo::test::recordLoop (processor, 3.0));   // free: nothing snaps
+    const struct
+    {
+        float start, end;   // the section, which the zoomed view spans at the press
+        float from, to;     // loop fractions, placed on the strip as the press sees it
+        float after[2];
+    } cases[] = {
+        { 0.0f, 1.0f, 0.28f, 0.62f, { 0.28f, 0.62f } },   // a new section
+        { 0.2f, 0.6f, 0.6f, 0.4f, { 0.2f, 0.4f } },       // its end
+        { 0.2f, 0.6f, 0.2f, 0.5f, { 0.5f, 0.6f } },       // its start
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.start << "-" << c.end << " from " << c.from << " to " << c.to);
+        setSection (c.start, c.end);
+        display.zoomed = true;
+        layOut();
+        vimo::test::Mouse mouse (display);
+        mouse.dragBetween (atFraction (c.from), atFraction (c.to));
+        EXPECT_NEAR (plainValue (loopStart), c.after[0], 1e-3);
+        EXPECT_NEAR (plainValue (loopEnd), c.after[1], 1e-3);
+
+        EXPECT_NEAR (display.xOf (c.after[0]), stripX, 0.01);
+        EXPECT_NEAR (display.xOf (c.after[1]), stripX + stripWidth, 0.01);
+    }
+    processor.releaseResources();
+}
+
+// The looper rebuilds its overview a few pieces per chunk after CLEAR and UNDO, or after UNDO and REDO
+// of a dub; with the loop stopped nothing else moves, and the strip must still end up drawing it whole.
+TEST_F (LoopDisplayTest, AStoppedStripRepaintsUntilTheRebuiltOverviewIsWhole)
+{
+    using Engine = vimo::zemb::ZembEngine;
+    constexpr double rate = 44100.0;
+    ASSERT_TRUE (vimo::test::recordLoop (processor, 3.0, rate));
+    processor.engine.loopRequests.fetch_or (Engine::press);   // a second layer over the first pass
+    vimo::test::renderNoise (processor, 3 * 44100, rate, 5);
+    processor.engine.loopRequests.fetch_or (Engine::stop);
+    vimo::test::renderNoise (processor, 512, rate);
+    ASSERT_EQ (processor.engine.readouts.looperState.load(), Looper::stopped);
+
+    vimo::test::putOnDesktop (display);
+    ASSERT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 5000));
+
+    const struct
+    {
+        const char* name;
+        int requests[2];
+    } cases[] = {
+        { "UNDO of the dub", { Engine::undo, 0 } },
+        { "REDO of the dub", { Engine::redo, 0 } },
+        { "CLEAR, UNDO", { Engine::clear, Engine::undo } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const int request : c.requests)
+        {
+            if (request == 0)
+                continue;
+            processor.engine.loopRequests.fetch_or (request);
+            vimo::test::renderNoise (processor, 32, rate);
+        }
+        // A first picture while the rebuild is under way, then the rebuild runs to its end.
+        vimo::test::renderNoise (processor, 480, rate);
+        const int paintsBefore = display.paints;
+        ASSERT_TRUE (vimo::test::pumpMessagesUntil ([&] { return display.paints > paintsBefore; }, 5000));
+        vimo::test::renderNoise (processor, (int) rate, rate);
+        const auto whole = CountingDisplay::overview (processor);
+        ASSERT_FALSE (whole.empty());
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return display.paintedPeaks == whole; }, 5000));
+    }
+    display.removeFromDesktop();
+    processor.releaseResources();
+}
+
+TEST_F (LoopDisplayTest, ADisplayGoneInTheMiddleOfASectionDragEndsTheGesturesItBegan)
+{
+    struct Gestures : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.add (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.add (index); }
+        juce::Array<int> begun, ended;
+    } gestures;
+
+    ASSERT_TRUE (vimo::test::recordLoop (processor, 1.0));
+    processor.addListener (&gestures);
+    {
+        auto gone = std::make_unique<LoopDisplay> (processor);
+        gone->setSize (400, 150);
+        juce::ignoreUnused (gone->createComponentSnapshot (gone->getLocalBounds()));
+        vimo::test::Mouse mouse (*gone);
+        mouse.down ({ gone->xOf (0.3f), stripMiddle });
+        mouse.drag ({ gone->xOf (0.7f), stripMiddle });
+        EXPECT_EQ (gestures.begun, juce::Array<int> ({ loopStart, loopEnd }));
+        EXPECT_TRUE (gestures.ended.isEmpty());
+    }
+    EXPECT_EQ (gestures.ended, juce::Array<int> ({ loopStart, loopEnd }));
+    processor.removeListener (&gestures);
+    processor.releaseResources();
+}
+
+// A loop recorded on the bar lines is whole bars, and the file dragged out holds exactly that loop.
+TEST_F (LoopDisplayTest, TheLoopDraggedOutOfFourBarsIsFourBarsLong)
+{
+    ASSERT_TRUE (vimo::test::recordBars (processor, 4, 120.0, 48000.0));
+    layOut();
+    const auto key = display.getDragArea().getCentre();
+    vimo::test::Mouse mouse (display);
+    mouse.dragBetween (key, key + juce::Point<float> (-40.0f, 0.0f));
+    ASSERT_EQ (display.offered.size(), 1);
+
+    double fileRate = 0.0;
+    const auto file = vimo::test::readWav (display.offered[0], &fileRate);
+    ASSERT_TRUE (file.has_value());
+    EXPECT_EQ (fileRate, 48000.0);
+    EXPECT_EQ (file->getNumSamples(), 4 * 4 * 24000);
+    processor.releaseResources();
 }
