@@ -38,31 +38,6 @@ juce::Colour at (juce::Colour c, float alpha) { return c.withAlpha (juce::jlimit
 
 float logPosition (float hz) { return std::log (juce::jlimit (20.0f, 20000.0f, hz) / 20.0f) / std::log (1000.0f); }
 
-bool isKana (juce::juce_wchar c) { return c >= 0x30a0 && c <= 0x30ff; }
-
-// The text set in one line, the katakana signs of a deciphering title in the kana face (this platform
-// has no glyph fallback), everything else in the given font.
-juce::GlyphArrangement setLine (const juce::String& text, const juce::Font& font)
-{
-    juce::GlyphArrangement glyphs;
-    const auto kana = vimo::descifre::kanaTypeface();
-    const juce::Font kanaFont = kana != nullptr ? juce::Font (kana).withHeight (font.getHeight()) : font;
-
-    float x = 0.0f;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const bool inKana = kana != nullptr && isKana (*p);
-        auto end = p;
-        while (! end.isEmpty() && (kana != nullptr && isKana (*end)) == inKana)
-            ++end;
-        const juce::String run (p, end);
-        const auto& runFont = inKana ? kanaFont : font;
-        glyphs.addLineOfText (runFont, run, x, 0.0f);
-        x += runFont.getStringWidthFloat (run);
-        p = end;
-    }
-    return glyphs;
-}
 // A plate's size around the box of its text's glyphs.
 std::pair<float, float> plateSize (juce::Rectangle<float> box, const juce::Font& font)
 {
@@ -85,7 +60,7 @@ void MirageView::plate (juce::Graphics& g, const juce::String& text, juce::Recta
     if (text.isEmpty())
         return;
 
-    auto glyphs = setLine (text, font);
+    auto glyphs = vimo::descifre::setLine (text, font);
     const auto box = glyphs.getBoundingBox (0, -1, true);
     const auto [pw, ph] = plateSize (box, font);
 
@@ -196,7 +171,7 @@ void MirageView::paint (juce::Graphics& g)
     else
         tag << juce::roundToInt (farEnd) << " BARS AGO";
     const auto tagFont = LookAndFeel::font (14.0f);
-    const auto [tagWidth, tagHeight] = plateSize (setLine (tag, tagFont).getBoundingBox (0, -1, true), tagFont);
+    const auto [tagWidth, tagHeight] = plateSize (vimo::descifre::setLine (tag, tagFont).getBoundingBox (0, -1, true), tagFont);
     const float tagX = 0.5f * w + 0.75f * 0.62f * w / (1.0f + 0.32f * std::max (0.0f, farEnd));
     const float tagY = 0.42f * h + 0.62f * h / (1.0f + 0.32f * std::max (0.0f, farEnd - length / 2.0f)) - 20.0f + 9.0f - tagHeight / 2.0f;
     const juce::Rectangle<float> tagPlate (juce::jlimit (tagInset, std::max (tagInset, w - tagInset - tagWidth), tagX),
