@@ -144,7 +144,6 @@ void MirageView::mouseDown (const juce::MouseEvent& e)
     hover = zoneAt (e.position);
     pressed = hover != none;
     dragMode = 0;
-    startFar = reading.windowFar;
     startDistance = distanceAt (e.position.y);
     startValue = plainValue (parameterOf (hover));
     startPlace = plainValue (placeParameter());
@@ -312,7 +311,6 @@ void MirageView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         return;
 
     dragMode = 1;
-    startFar = reading.windowFar;
     startValue = plainValue (parameterOf (zone));
     startPlace = plainValue (placeParameter());
 

@@ -91,7 +91,6 @@ public:
     Zone hover = none;
     bool pressed = false;
     int dragMode = 0;               // 0 undecided, 1 along (vertical), 2 sideways (window length)
-    float startFar = 0.0f;
     float startDistance = 0.0f;
     float startValue = 0.0f;
     float startPlace = 0.0f;        // the reach control's value at the press: FOCUS, BARS AGO or SONG BAR
