@@ -128,7 +128,7 @@ void VimoZembEditor::paintTitle (juce::Graphics& g)
                                                : juce::jlimit (0, cell.glyphs.size() - 1,
                                                                (int) std::floor ((now - cell.start) / vimo::descifre::Text::glyphMs));
             const auto glyph = cell.glyphs[index];
-            const bool isKana = glyph >= 0x30a0 && glyph <= 0x30ff && kana != nullptr;
+            const bool isKana = vimo::descifre::isKana (glyph) && kana != nullptr;
             const auto glyphFont = isKana ? juce::Font (kana).withHeight (1.3f * font.getHeight()) : font;
             const auto text = juce::String::charToString (glyph);
             const float glyphWidth = glyphFont.getStringWidthFloat (text);

@@ -39,6 +39,53 @@ juce::Typeface::Ptr kanaTypeface()
     return face;
 }
 
+bool isKana (juce::juce_wchar c) noexcept
+{
+    return c >= 0x30a0 && c <= 0x30ff;
+}
+
+juce::GlyphArrangement setLine (const juce::String& text, const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    const auto kana = kanaTypeface();
+    const juce::Font kanaFont = kana != nullptr ? juce::Font (kana).withHeight (font.getHeight()) : font;
+
+    float x = 0.0f;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const bool inKana = kana != nullptr && isKana (*p);
+        auto end = p;
+        while (! end.isEmpty() && (kana != nullptr && isKana (*end)) == inKana)
+            ++end;
+        const juce::String run (p, end);
+        const auto& runFont = inKana ? kanaFont : font;
+        glyphs.addLineOfText (runFont, run, x, 0.0f);
+        x += runFont.getStringWidthFloat (run);
+        p = end;
+    }
+    return glyphs;
+}
+
+void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+{
+    const auto font = g.getCurrentFont();
+    bool hasKana = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && ! hasKana;)
+        hasKana = isKana (p.getAndAdvance());
+    if (kanaTypeface() == nullptr || ! hasKana)
+    {
+        g.drawText (text, area, justification, true);
+        return;
+    }
+
+    auto glyphs = setLine (text, font);
+    const float width = glyphs.getBoundingBox (0, -1, true).getWidth();
+    if (width > area.getWidth() && width > 0.0f)
+        glyphs.stretchRangeOfGlyphs (0, -1, area.getWidth() / width);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    glyphs.draw (g);
+}
+
 namespace
 {
     // Blanks and letter case are judged for ASCII alone, as the C library does in its default locale;

@@ -29,6 +29,18 @@ juce::juce_wchar kanaSign (juce::juce_wchar character);
     cannot be made (then no text shows a sign). */
 juce::Typeface::Ptr kanaTypeface();
 
+/** Whether c is a katakana sign, one the kana face draws. */
+bool isKana (juce::juce_wchar c) noexcept;
+
+/** The text set in one line from x = 0 on the baseline at y = 0: its katakana signs in the kana face
+    at the font's height (this platform has no glyph fallback), everything else in the font. */
+juce::GlyphArrangement setLine (const juce::String& text, const juce::Font& font);
+
+/** Draws the text in one line in the area, in the context's current font and colour. A text without
+    katakana is drawn as juce::Graphics::drawText draws it (an ellipsis when it is too wide); one with
+    katakana, as setLine sets it, squeezed to fit. */
+void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification);
+
 namespace kana
 {
     /** The embedded TrueType face holding the katakana signs, under the SIL Open Font License whose text

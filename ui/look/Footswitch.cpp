@@ -5,6 +5,7 @@
 #include "ui/look/HelpTexts.h"
 #include "ui/look/LearnClick.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/SwitchCaption.h"
 #include "ui/look/TextColours.h"
 
 #include <algorithm>
@@ -114,8 +115,9 @@ void Footswitch::paint (juce::Graphics& g)
                       juce::Justification::centred, 1, 0.6f);
 
     g.setColour (mutedText (palette));
-    g.setFont (LookAndFeel::font (11.5f));
-    g.drawFittedText (caption, 0, juce::roundToInt (bottom + 25.0f), w, 14, juce::Justification::centred, 1, 0.75f);
+    const float captionTop = (float) juce::roundToInt (bottom + 25.0f);
+    drawSwitchCaption (g, caption, LookAndFeel::font (11.5f),
+                       { 0.0f, captionTop, (float) w, std::max ((float) getHeight() - captionTop, 0.0f) });
 }
 
 } // namespace vimo::zemb::ui

@@ -1,5 +1,6 @@
 // Text buttons, looked up by their "style" property: pills and acid pills, page tabs, the preset
 // name and the preset step icons.
+#include "ui/look/Descifre.h"
 #include "ui/look/LookAndFeel.h"
 
 #include "ui/look/TextColours.h"
@@ -131,6 +132,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
     g.setColour (colour);
     g.setFont (type);
-    g.drawText (button.getButtonText(), button.getLocalBounds().toFloat(), juce::Justification::centred, true);
+    // A deciphering name (the preset field's) runs through katakana signs.
+    vimo::descifre::drawLine (g, button.getButtonText(), button.getLocalBounds().toFloat(), juce::Justification::centred);
 }
 } // namespace vimo::zemb

@@ -4,6 +4,7 @@
 #include "processor/VimoZembProcessor.h"
 #include "ui/look/LearnClick.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/SwitchCaption.h"
 #include "ui/look/TextColours.h"
 
 #include <algorithm>
@@ -189,8 +190,8 @@ void LoopSwitch::paint (juce::Graphics& g)
                       (int) m.wordHeight, juce::Justification::centred, 1, 0.6f);
 
     g.setColour (mutedText (palette));
-    g.setFont (LookAndFeel::font (m.captionSize));
-    g.drawFittedText (caption (state, shown.sync), 0, juce::roundToInt (bottom + m.captionOffset), juce::roundToInt (w), 14,
-                      juce::Justification::centred, 1, 0.75f);
+    const float captionTop = (float) juce::roundToInt (bottom + m.captionOffset);
+    drawSwitchCaption (g, caption (state, shown.sync), LookAndFeel::font (m.captionSize),
+                       { 0.0f, captionTop, (float) juce::roundToInt (w), std::max ((float) getHeight() - captionTop, 0.0f) });
 }
 } // namespace vimo::zemb::ui

@@ -9,6 +9,7 @@
 #include "ui/look/TextColours.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vimo::zemb::ui
 {
@@ -27,6 +28,9 @@ constexpr std::uint32_t mirageFirst = 0xa9728941, mirageSecond = 0xd1477470;
 constexpr std::uint32_t wispDistance = 0xdd1f095e, wispSide = 0x04f3f48d, wispRise = 0x2cc8dfbc,
                         wispColour = 0x549dcaeb, wispPhase = 0x7c72b61a, wispAlpha = 0xa447a149;
 
+// How far inside the scene's edge the window's tag stays.
+constexpr float tagInset = 2.0f;
+
 const juce::Colour warmWhite (0xfffff0d8), cyanFringe (0xff5adce6), redFringe (0xffff3c3c);
 
 // A colour at a computed alpha, which may fall outside 0..1.
@@ -34,30 +38,10 @@ juce::Colour at (juce::Colour c, float alpha) { return c.withAlpha (juce::jlimit
 
 float logPosition (float hz) { return std::log (juce::jlimit (20.0f, 20000.0f, hz) / 20.0f) / std::log (1000.0f); }
 
-bool isKana (juce::juce_wchar c) { return c >= 0x30a0 && c <= 0x30ff; }
-
-// The text set in one line, the katakana signs of a deciphering title in the kana face (this platform
-// has no glyph fallback), everything else in the given font.
-juce::GlyphArrangement setLine (const juce::String& text, const juce::Font& font)
+// A plate's size around the box of its text's glyphs.
+std::pair<float, float> plateSize (juce::Rectangle<float> box, const juce::Font& font)
 {
-    juce::GlyphArrangement glyphs;
-    const auto kana = vimo::descifre::kanaTypeface();
-    const juce::Font kanaFont = kana != nullptr ? juce::Font (kana).withHeight (font.getHeight()) : font;
-
-    float x = 0.0f;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const bool inKana = kana != nullptr && isKana (*p);
-        auto end = p;
-        while (! end.isEmpty() && (kana != nullptr && isKana (*end)) == inKana)
-            ++end;
-        const juce::String run (p, end);
-        const auto& runFont = inKana ? kanaFont : font;
-        glyphs.addLineOfText (runFont, run, x, 0.0f);
-        x += runFont.getStringWidthFloat (run);
-        p = end;
-    }
-    return glyphs;
+    return { box.getWidth() + 12.0f, font.getHeight() + 6.0f };
 }
 } // namespace
 
@@ -76,9 +60,9 @@ void MirageView::plate (juce::Graphics& g, const juce::String& text, juce::Recta
     if (text.isEmpty())
         return;
 
-    auto glyphs = setLine (text, font);
+    auto glyphs = vimo::descifre::setLine (text, font);
     const auto box = glyphs.getBoundingBox (0, -1, true);
-    const float pw = box.getWidth() + 12.0f, ph = font.getHeight() + 6.0f;
+    const auto [pw, ph] = plateSize (box, font);
 
     const int flags = justification.getFlags();
     const float x = (flags & juce::Justification::left) != 0    ? area.getX()
@@ -110,10 +94,10 @@ void MirageView::paint (juce::Graphics& g)
     pixelScale = s;
     const int pw = std::max (1, juce::roundToInt (w * s)), ph = std::max (1, juce::roundToInt (h * s));
 
-    // Never cleared: the backdrop's sky covers every pixel on every paint. Every pixel is opaque, so the
-    // image carries no alpha channel and copying it never blends.
+    // Every pixel is opaque, so the image carries no alpha channel and copying it never blends. Cleared
+    // when made: at a fractional scale the backdrop's last row may not cover the image's.
     if (! sceneImage.isValid() || sceneImage.getWidth() != pw || sceneImage.getHeight() != ph)
-        sceneImage = juce::Image (juce::Image::RGB, pw, ph, false);
+        sceneImage = juce::Image (juce::Image::RGB, pw, ph, true);
     {
         juce::Graphics ig (sceneImage);
         ig.addTransform (juce::AffineTransform::scale (s));
@@ -176,11 +160,9 @@ void MirageView::paint (juce::Graphics& g)
     if (r.capturing)
         plate (g, "CAPTURE", area, juce::Justification::topRight, palette.text, LookAndFeel::font (15.0f));
 
-    // The tag beside the window: 20 units above its middle, three quarters of a road half-width right.
+    // The tag beside the window: 20 units above its middle, three quarters of a road half-width right,
+    // moved in where that would put its plate past the scene's edge.
     const float farEnd = r.windowFar, length = r.windowLength;
-    const juce::Rectangle<float> tagArea (0.5f * w + 0.75f * 0.62f * w / (1.0f + 0.32f * std::max (0.0f, farEnd)),
-                                          0.42f * h + 0.62f * h / (1.0f + 0.32f * std::max (0.0f, farEnd - length / 2.0f)) - 20.0f,
-                                          200.0f, 18.0f);
     juce::String tag;
     if (r.songBar > 0)
         tag << "BAR " << std::max (1, r.songBar - juce::roundToInt (farEnd)) << dot();
@@ -188,7 +170,14 @@ void MirageView::paint (juce::Graphics& g)
         tag << juce::String (farEnd * r.secondsPerBar, 1) << " S BACK";
     else
         tag << juce::roundToInt (farEnd) << " BARS AGO";
-    plate (g, tag, tagArea, juce::Justification::centredLeft, palette.accent, LookAndFeel::font (14.0f));
+    const auto tagFont = LookAndFeel::font (14.0f);
+    const auto [tagWidth, tagHeight] = plateSize (vimo::descifre::setLine (tag, tagFont).getBoundingBox (0, -1, true), tagFont);
+    const float tagX = 0.5f * w + 0.75f * 0.62f * w / (1.0f + 0.32f * std::max (0.0f, farEnd));
+    const float tagY = 0.42f * h + 0.62f * h / (1.0f + 0.32f * std::max (0.0f, farEnd - length / 2.0f)) - 20.0f + 9.0f - tagHeight / 2.0f;
+    const juce::Rectangle<float> tagPlate (juce::jlimit (tagInset, std::max (tagInset, w - tagInset - tagWidth), tagX),
+                                           juce::jlimit (tagInset, std::max (tagInset, h - tagInset - tagHeight), tagY),
+                                           tagWidth, tagHeight);
+    plate (g, tag, tagPlate, juce::Justification::topLeft, palette.accent, tagFont);
 
     g.setColour (palette.headingFace ? palette.line.brighter (0.1f) : palette.line);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f, 1.0f);
@@ -259,7 +248,7 @@ void MirageView::paintScene (juce::Graphics& g, juce::Rectangle<float> area)
         if (! backdrop.isValid() || key != backdropKey)
         {
             backdropKey = key;
-            backdrop = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (w * s)), std::max (1, juce::roundToInt (h * s)), false);
+            backdrop = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (w * s)), std::max (1, juce::roundToInt (h * s)), true);
             juce::Graphics bg (backdrop);
             const auto toPixels = juce::AffineTransform::translation (-x0, -y0).scaled (s);
 

@@ -13,7 +13,7 @@ namespace vimo::zemb::ui
 {
 namespace
 {
-constexpr int reachIndex = 167, barsAgoIndex = 168;
+constexpr int reachIndex = 167, barsAgoIndex = 168, songBarIndex = 169;
 constexpr int timerMs = 33;
 constexpr auto relaxed = std::memory_order_relaxed;
 
@@ -60,6 +60,10 @@ void MirageView::read()
         next.farPeaks[i] = loudness (peak);
     }
 
+    // Halves away from zero, unlike the scene's other roundings.
+    next.reach = (int) std::round (plainValue (reachIndex));
+    next.songBar = readouts.sourceSongBar.load (relaxed);
+
     const double size = readouts.windowSize.load (relaxed);
     if (size > 0.0)
     {
@@ -69,10 +73,17 @@ void MirageView::read()
     }
     else
     {
-        // A silent vimo still shows where it would listen: BARS AGO back, LENGTH long.
+        // A silent vimo still shows where its reach control would put the window, LENGTH long: in NOW
+        // its near end lies FOCUS back; in SONG BAR it starts at that bar while the song bar is known;
+        // otherwise its far end lies BARS AGO back.
         const int k = juce::jlimit (0, (int) syncBeats.size() - 1, (int) plainValue (param::vimoLength));
         next.windowLength = (float) (syncBeats[(size_t) k] / 4.0);
-        next.windowFar = plainValue (barsAgoIndex);
+        if (next.reach == 0)
+            next.windowFar = (float) (plainValue (param::vimoFocus) / spb) + next.windowLength;
+        else if (next.reach == 2 && next.songBar > 0)
+            next.windowFar = (float) (next.songBar - juce::roundToInt (plainValue (songBarIndex)));
+        else
+            next.windowFar = plainValue (barsAgoIndex);
     }
 
     const int points = (int) next.windowPeaks.size();
@@ -98,8 +109,6 @@ void MirageView::read()
     next.vimoOn = plainValue (param::vimoOn) >= 0.5f;
     // Halves away from zero, unlike the scene's other roundings.
     next.mode = (int) std::round (plainValue (param::vimoMode));
-    next.reach = (int) std::round (plainValue (reachIndex));
-    next.songBar = readouts.sourceSongBar.load (relaxed);
 
     reading = next;
 }

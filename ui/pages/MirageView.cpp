@@ -32,6 +32,8 @@ MirageView::MirageView (VimoZembProcessor& p) : processor (p)
 MirageView::~MirageView()
 {
     stopTimer();
+    // A scene taken away in the middle of a drag still closes what the drag opened.
+    endGestures();
 }
 
 //==============================================================================
@@ -74,7 +76,7 @@ int MirageView::midiTargetAt (juce::Point<int> p) const
     switch (zoneAt ((float) p.x, (float) p.y))
     {
         case sun:    return param::filterCutoff;
-        case window: return reading.reach == 0 ? param::vimoFocus : (reading.reach == 2 ? songBarIndex : barsAgoIndex);
+        case window: return placeParameter();
         case haze:   return param::vimoBlur;
         case mirage:
         case none:   break;
@@ -93,6 +95,11 @@ int MirageView::parameterOf (Zone zone) const
         case none:   break;
     }
     return param::vimoLength;
+}
+
+int MirageView::placeParameter() const
+{
+    return reading.reach == 0 ? param::vimoFocus : reading.reach == 2 ? songBarIndex : barsAgoIndex;
 }
 
 float MirageView::plainValue (int index) const
@@ -137,9 +144,9 @@ void MirageView::mouseDown (const juce::MouseEvent& e)
     hover = zoneAt (e.position);
     pressed = hover != none;
     dragMode = 0;
-    startFar = reading.windowFar;
     startDistance = distanceAt (e.position.y);
     startValue = plainValue (parameterOf (hover));
+    startPlace = plainValue (placeParameter());
 }
 
 void MirageView::mouseDrag (const juce::MouseEvent& e)
@@ -183,28 +190,33 @@ void MirageView::turn (Zone zone, float dx, float dy, float y)
     }
     else if (zone == window)
     {
-        // While dragging, the far end follows the pointer along the road in perspective; the wheel moves
-        // it one bar per unit of wheel.
-        const float farEnd = pressed ? startFar + (distanceAt (y) - startDistance) : startFar + dy / -60.0f;
-        const int rounded = juce::roundToInt (farEnd);
+        // How many bars further back the window goes: while dragging, the road distance the pointer
+        // covered since the press; for the wheel, one bar per unit of wheel. The reach control moves
+        // from its own value at the press, so the first movement never jumps, whatever part of the
+        // road the window covers.
+        const float bars = pressed ? distanceAt (y) - startDistance : dy / -60.0f;
+        // Whole-bar controls: the nearest whole bar; a wheel step moves at least one bar its way.
+        int wholeBars = (int) std::nearbyint (bars);
+        if (! pressed && wholeBars == 0 && bars != 0.0f)
+            wholeBars = bars > 0.0f ? 1 : -1;
 
+        index = placeParameter();
         if (reading.reach == 0)
         {
-            index = param::vimoFocus;
             label = "FOCUS";
-            set (index, juce::jlimit (0.0f, 60.0f, (float) (farEnd * reading.secondsPerBar)));
+            set (index, juce::jlimit (0.0f, 60.0f, (float) (startPlace + bars * reading.secondsPerBar)));
         }
         else if (reading.reach == 2)
         {
-            index = songBarIndex;
+            // A later bar is nearer now; never past the bar playing now when it is known.
+            const int latest = reading.songBar > 0 ? std::max (reading.songBar, juce::roundToInt (startPlace)) : 999;
             label = "BAR";
-            set (index, (float) juce::jlimit (1, 999, std::max (1, reading.songBar) - rounded));
+            set (index, (float) juce::jlimit (1, std::min (latest, 999), juce::roundToInt (startPlace) - wholeBars));
         }
         else
         {
-            index = barsAgoIndex;
             label = "BARS AGO";
-            set (index, (float) juce::jlimit (1, 64, rounded));
+            set (index, (float) juce::jlimit (1, 64, juce::roundToInt (startPlace) + wholeBars));
         }
     }
     else if (zone == haze)
@@ -293,22 +305,20 @@ void MirageView::mouseDoubleClick (const juce::MouseEvent& e)
 
 void MirageView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    // A drag in progress keeps its start values and its open gestures: the wheel waits for the release.
     const auto zone = zoneAt (e.position);
-    if (zone == none)
+    if (zone == none || pressed)
         return;
 
     dragMode = 1;
-    startFar = reading.windowFar;
     startValue = plainValue (parameterOf (zone));
+    startPlace = plainValue (placeParameter());
 
     const char* label = zone == sun ? "CUTOFF" : zone == mirage ? "VIMO MIX" : zone == window ? "BARS AGO" : "BLUR";
     processor.apvts.copyState();   // pending changes stay out of this step, as for the double-click
     processor.undoManager.beginNewTransaction (HistoryPanel::name (label));
 
-    const bool wasPressed = pressed;
-    pressed = false;
     turn (zone, 0.0f, -60.0f * wheel.deltaY, e.position.y);
-    pressed = wasPressed;
 
     endGestures();
     clearHud();

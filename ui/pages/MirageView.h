@@ -91,9 +91,9 @@ public:
     Zone hover = none;
     bool pressed = false;
     int dragMode = 0;               // 0 undecided, 1 along (vertical), 2 sideways (window length)
-    float startFar = 0.0f;
     float startDistance = 0.0f;
     float startValue = 0.0f;
+    float startPlace = 0.0f;        // the reach control's value at the press: FOCUS, BARS AGO or SONG BAR
     juce::Array<int> begun;         // parameters whose change gesture is open, in the order begun
 
     // The head-up display of the control being turned.
@@ -125,6 +125,7 @@ public:
 private:
     Zone zoneAt (juce::Point<float> p) const { return zoneAt (p.x, p.y); }
     int parameterOf (Zone) const;
+    int placeParameter() const;     // the control that places the window in the reading's reach
     float plainValue (int index) const;
     void endGestures();
     void clearHud();

@@ -159,3 +159,25 @@ TEST_P (ButtonLook, MenusHaveADeepGroundAFrameAndTheirOwnType)
 }
 
 INSTANTIATE_TEST_SUITE_P (Skins, ButtonLook, ::testing::Values (zemb::Skin::vimo, zemb::Skin::space), test::skinName);
+
+TEST_P (ButtonLook, ADecipheringNameDrawsItsKatakanaSigns)
+{
+    // A face without a sign draws the same empty box for every one: two different signs must differ,
+    // and a sign must differ from a blank.
+    const auto drawn = [&] (const char* utf8)
+    {
+        auto& target = button ("preset", false, juce::String (juce::CharPointer_UTF8 (utf8)));
+        return test::paintImage (80, 24, [&] (juce::Graphics& g) { look.drawButtonText (g, target, false, false); }, p.background);
+    };
+    const auto a = drawn ("R\xe3\x82\xa2"), bi = drawn ("R\xe3\x83\x93"), blank = drawn ("R ");
+    const auto differs = [] (const juce::Image& x, const juce::Image& y)
+    {
+        for (int py = 0; py < x.getHeight(); ++py)
+            for (int px = 0; px < x.getWidth(); ++px)
+                if (x.getPixelAt (px, py) != y.getPixelAt (px, py))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (differs (a, bi));
+    EXPECT_TRUE (differs (a, blank));
+}

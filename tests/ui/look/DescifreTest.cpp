@@ -1,4 +1,6 @@
 #include "ui/look/Descifre.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -280,4 +282,34 @@ TEST (Descifre, KanaFaceLoadsFromTheEmbeddedDataAndDrawsEverySign)
     juce::Path latin;
     face->getOutlineForGlyph ('A', latin);
     EXPECT_TRUE (latin.isEmpty());
+}
+
+TEST (Descifre, EverySignADecipheringTextShowsIsSetInAFaceThatHoldsIt)
+{
+    vimo::zemb::LookAndFeel look;
+    juce::String shown = descifre::marks() + descifre::digits();
+    const auto letters = utf8 ("ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\x81\xc3\x89\xc3\x8d\xc3\x93\xc3\x9a\xc3\x91\xc3\x98");
+    for (auto p = letters.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto letter = p.getAndAdvance();
+        shown << juce::String::charToString (letter) << juce::String::charToString (descifre::kanaSign (letter));
+    }
+
+    for (const auto skin : { vimo::zemb::Skin::space, vimo::zemb::Skin::vimo })
+    {
+        vimo::zemb::currentSkin() = skin;
+        for (const auto& font : { vimo::zemb::LookAndFeel::font (14.0f), vimo::zemb::LookAndFeel::font (16.5f),
+                                  vimo::zemb::LookAndFeel::heading (22.0f) })
+        {
+            auto glyphs = descifre::setLine (shown, font);
+            ASSERT_EQ (glyphs.getNumGlyphs(), shown.length());
+            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            {
+                juce::Path outline;
+                glyphs.getGlyph (i).createPath (outline);
+                EXPECT_FALSE (outline.isEmpty()) << "sign " << (int) shown[i] << " in " << font.getTypefaceName();
+            }
+        }
+    }
+    vimo::zemb::currentSkin() = vimo::zemb::Skin::space;
 }

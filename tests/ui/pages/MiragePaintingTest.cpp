@@ -193,6 +193,29 @@ TEST_F (MiragePainting, FrameAndPlatesTakeTheSkinsColours)
     }
 }
 
+TEST_F (MiragePainting, TheWindowsTagStaysInsideTheScene)
+{
+    // The window just behind now, so its tag starts nine tenths of the way across; a known song bar
+    // makes the tag long: "BAR 12  ·  1.0 S BACK".
+    setPlain (167, 0.0f);
+    setPlain (param::vimoFocus, 0.0f);
+    proc.engine.readouts.sourceSongBar.store (12);
+    for (const auto skin : { zemb::Skin::vimo, zemb::Skin::space })
+    {
+        const auto& p = wear (skin);
+        const auto image = paint();
+        ASSERT_FLOAT_EQ (view.reading.windowFar, 0.5f);
+
+        // The last units before the frame hold the plate's padding, never its text.
+        for (int y = H / 2; y < H - 1; ++y)
+            for (int x = W - 8; x < W - 2; ++x)
+                ASSERT_FALSE (test::colourNear (image.getPixelAt (x, y), p.accent, 60)) << x << ", " << y;
+        // The text is there, inside.
+        EXPECT_TRUE (test::colourNear (test::strongestInk (image, { W / 2, H / 2, W / 2 - 8, H / 2 - 1 }, juce::Colours::black),
+                                       p.accent, 60));
+    }
+}
+
 //==============================================================================
 namespace
 {

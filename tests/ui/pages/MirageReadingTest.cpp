@@ -41,6 +41,7 @@ TEST (MirageReading, BarsOfTheMemoryShowTheLoudnessTheEngineWroteForThem)
 {
     VimoZembProcessor proc;
     proc.prepareToPlay (rate, block);
+    setPlain (proc, 167, 1.0f);   // reach BARS AGO
 
     // Five bars, each louder than the one before: peaks whose loudness sqrt (2 peak) is 0.2 .. 1.
     const float peaks[] = { 0.02f, 0.08f, 0.18f, 0.32f, 0.5f };
@@ -113,18 +114,26 @@ TEST (MirageReading, TempoGivesTheBarLength)
     }
 }
 
-TEST (MirageReading, ASilentVimoShowsWhereItWouldListenWhateverTheReach)
+TEST (MirageReading, ASilentVimoShowsTheWindowWhereItsReachControlPutsIt)
 {
     VimoZembProcessor proc;
-    setPlain (proc, 168, 9.0f);              // bars ago
-    setPlain (proc, param::vimoLength, 12.0f); // 8 beats
-    for (const int reach : { 0, 1, 2 })
+    setPlain (proc, param::vimoLength, 12.0f); // 8 beats: 2 bars
+    setPlain (proc, param::vimoFocus, 6.0f);   // 3 bars at 120 bpm
+    setPlain (proc, 168, 9.0f);                // bars ago
+    setPlain (proc, 169, 13.0f);               // song bar
+
+    // NOW: the near end FOCUS back; SONG BAR: bar 13 starts 7 bars before bar 20; with no song bar
+    // known, BARS AGO.
+    struct Case { int reach, songBar; float far; };
+    const Case cases[] = { { 0, 0, 3.0f + 2.0f }, { 1, 20, 9.0f }, { 2, 20, 7.0f }, { 2, 0, 9.0f } };
+    for (const auto& c : cases)
     {
-        setPlain (proc, 167, (float) reach);
+        setPlain (proc, 167, (float) c.reach);
+        proc.engine.readouts.sourceSongBar.store (c.songBar);
         MirageView view (proc);
-        EXPECT_FLOAT_EQ (view.reading.windowFar, 9.0f);
+        EXPECT_FLOAT_EQ (view.reading.windowFar, c.far) << "reach " << c.reach << ", song bar " << c.songBar;
         EXPECT_FLOAT_EQ (view.reading.windowLength, 2.0f);
-        EXPECT_EQ (view.reading.reach, reach);
+        EXPECT_EQ (view.reading.reach, c.reach);
     }
 }
 

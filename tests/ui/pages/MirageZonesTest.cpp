@@ -4,6 +4,7 @@
 
 #include "engine/ParamIndex.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/OfflineRenderer.h"
 #include "ui/editor/HistoryPanel.h"
 #include "ui/pages/MirageView.h"
 
@@ -47,6 +48,12 @@ struct MirageControls : ::testing::Test
     {
         view.setBounds (0, 0, (int) W, (int) H);
         proc.addListener (&log);
+        // Every reach puts the silent window in the same place, 3.5 to 4 bars back: BARS AGO 4; FOCUS
+        // 7 s (the near end, 3.5 bars at 120 bpm); SONG BAR 16 while bar 20 plays.
+        proc.engine.readouts.sourceSongBar.store (20);
+        setPlain (param::vimoFocus, 7.0f);
+        setPlain (songBarIndex, 16.0f);
+        setPlain (reachIndex, 1.0f);
     }
     ~MirageControls() override { proc.removeListener (&log); }
 
@@ -58,6 +65,13 @@ struct MirageControls : ::testing::Test
         proc.params[(size_t) index]->setValueNotifyingHost (proc.params[(size_t) index]->convertTo0to1 (value));
         proc.apvts.copyState();
         view.read();
+    }
+    // A point on the window as the scene reads it now: its middle, or a bar in from its near end when
+    // it is longer than two bars (a long window reaches up into the horizon band).
+    juce::Point<float> onWindow() const
+    {
+        const auto& r = view.reading;
+        return { 0.5f * W, roadY (r.windowFar - r.windowLength + std::min (0.5f * r.windowLength, 1.0f)) };
     }
     std::vector<float> values() const
     {
@@ -81,11 +95,13 @@ struct MirageControls : ::testing::Test
         return result;
     }
 
-    juce::MouseEvent event (juce::Point<float> at, juce::Point<float> downAt, juce::ModifierKeys mods, int clicks = 1)
+    juce::MouseEvent event (juce::Point<float> at, juce::Point<float> downAt, juce::ModifierKeys mods, int clicks = 1,
+                            juce::Component* on = nullptr)
     {
         const auto now = juce::Time::getCurrentTime();
+        auto* target = on != nullptr ? on : &view;
         return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
-                 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now, downAt, now, clicks, at != downAt };
+                 0.0f, 0.0f, 0.0f, 0.0f, target, target, now, downAt, now, clicks, at != downAt };
     }
 
     // Press, move in the given steps (offsets from the press), release: one mouse gesture.
@@ -118,7 +134,7 @@ struct MirageControls : ::testing::Test
     GestureLog log;
 };
 
-// With the vimo silent the window lies BARS AGO (4) back and LENGTH (1/2, index 10) long: 3.5 to 4 bars.
+// The silent window, LENGTH (1/2, index 10) long: 3.5 to 4 bars back in every reach.
 const float windowMiddle = 3.75f;
 } // namespace
 
@@ -157,7 +173,7 @@ TEST_F (MirageControls, ZonesMeetWhereTheHorizonBandAndTheWindowEnd)
 TEST_F (MirageControls, RightClickLearnsTheZonesOwnControl)
 {
     const juce::Point<int> sunPoint (288, 40), miragePoint (288, 160), hazePoint (40, 330), outside (-3, 100);
-    const juce::Point<int> windowPoint (288, (int) roadY (windowMiddle));
+    const juce::Point<int> windowPoint (-1, -1);   // wherever the window lies in the reach
 
     struct Case { int reach; juce::Point<int> at; int target; };
     const Case cases[] = {
@@ -168,18 +184,19 @@ TEST_F (MirageControls, RightClickLearnsTheZonesOwnControl)
     for (const auto& c : cases)
     {
         setPlain (reachIndex, (float) c.reach);
-        EXPECT_EQ (view.midiTargetAt (c.at), c.target) << "reach " << c.reach << " at " << c.at.toString();
+        const auto at = c.at == windowPoint ? onWindow().roundToInt() : c.at;
+        EXPECT_EQ (view.midiTargetAt (at), c.target) << "reach " << c.reach << " at " << at.toString();
     }
 }
 
 TEST_F (MirageControls, EachDragMovesItsZonesControlByTheMappedAmountAsOneUndoStep)
 {
-    proc.engine.readouts.sourceSongBar.store (20);
     setPlain (param::vimoMix, 0.5f);
 
     const juce::Point<float> onWindow (288.0f, roadY (windowMiddle));
     const float pressY = (float) juce::roundToInt (onWindow.y);
-    // The window's far end follows the pointer along the road: it moves by the road distance covered.
+    // The window follows the pointer along the road: its ends move by the road distance covered, the
+    // whole-bar controls by it rounded.
     const auto farEndAfter = [&] (float dy) { return 4.0f + roadDistance (pressY + dy) - roadDistance (onWindow.y); };
     const float n = std::log (2000.0f / 20.0f) / std::log (1000.0f);
 
@@ -204,7 +221,7 @@ TEST_F (MirageControls, EachDragMovesItsZonesControlByTheMappedAmountAsOneUndoSt
         { "window sideways, fine", 1, onWindow, { 76, 0 }, true, param::vimoLength, 11.0f },
         { "window sideways, far left", 1, onWindow, { -500, 10 }, false, param::vimoLength, 0.0f },
         { "window up the road, bars ago", 1, onWindow, { 0, -15 }, false, barsAgoIndex, (float) nearestEven (farEndAfter (-15)) },
-        { "window up the road, focus", 0, onWindow, { 0, -15 }, false, param::vimoFocus, farEndAfter (-15) * 2.0f },
+        { "window up the road, focus", 0, onWindow, { 0, -15 }, false, param::vimoFocus, (farEndAfter (-15) - 0.5f) * 2.0f },
         { "window down the road, song bar", 2, onWindow, { 0, 30 }, false, songBarIndex, 20.0f - (float) nearestEven (farEndAfter (30)) },
         { "window above the horizon, bars ago", 1, onWindow, { 0, -200 }, false, barsAgoIndex, 64.0f },
         { "window above the horizon, focus", 0, onWindow, { 0, -200 }, false, param::vimoFocus, 60.0f },
@@ -329,7 +346,6 @@ TEST_F (MirageControls, DoubleClickHoldsAndLetsGoOfTheMemoryAsNamedSteps)
 
 TEST_F (MirageControls, EveryWheelTurnIsOneNamedStepOfTheZonesControl)
 {
-    proc.engine.readouts.sourceSongBar.store (20);
     setPlain (param::vimoMix, 0.5f);
     const float n = std::log (2000.0f / 20.0f) / std::log (1000.0f);
 
@@ -339,7 +355,7 @@ TEST_F (MirageControls, EveryWheelTurnIsOneNamedStepOfTheZonesControl)
         { "haze down", { 40, 330 }, -0.5f, 0, param::vimoBlur, 0.2f - 60.0f * 0.5f / (0.6f * H), "BLUR" },
         { "sun up", { 288, 40 }, 0.25f, 0, param::filterCutoff, 20.0f * std::pow (1000.0f, n + 60.0f * 0.25f / (0.22f * H)), "CUTOFF" },
         // The window moves deltaY bars further back; in NOW that is deltaY bars' worth of seconds.
-        { "window, now", { 288, roadY (windowMiddle) }, 0.5f, 0, param::vimoFocus, (4.0f + 0.5f) * 2.0f, "BARS AGO" },
+        { "window, now", { 288, roadY (windowMiddle) }, 0.5f, 0, param::vimoFocus, 7.0f + 0.5f * 2.0f, "BARS AGO" },
         { "window, bars ago", { 288, roadY (windowMiddle) }, 2.0f, 1, barsAgoIndex, 6.0f, "BARS AGO" },
         { "window, song bar", { 288, roadY (windowMiddle) }, -1.0f, 2, songBarIndex, 20.0f - 3.0f, "BARS AGO" },
     };
@@ -387,4 +403,125 @@ TEST_F (MirageControls, TurningShowsTheControlAndItsValueUntilRelease)
     EXPECT_TRUE (view.hudLabel.isEmpty());
     EXPECT_TRUE (view.hudTitle.getTarget().isEmpty());
     EXPECT_EQ (view.hover, MirageView::sun);
+}
+
+TEST_F (MirageControls, AWheelTurnDuringADragNeitherRestartsNorEndsIt)
+{
+    setPlain (param::vimoMix, 0.5f);
+    const juce::Point<float> onMirage (288.0f, 164.0f);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto before = values();
+
+    view.mouseDown (event (onMirage, onMirage, held));
+    view.mouseDrag (event (onMirage + juce::Point<float> (0, -20), onMirage, held));
+    wheel ({ 288.0f, roadY (windowMiddle) }, 1.0f);   // over the window, with the button still held
+    EXPECT_EQ (tableIndices (log.begun), std::vector<int> { param::vimoMix });
+    EXPECT_TRUE (log.ended.empty());
+    EXPECT_EQ (plain (barsAgoIndex), before[(size_t) barsAgoIndex]);
+
+    // The drag goes on from its own press.
+    view.mouseDrag (event (onMirage + juce::Point<float> (0, -40), onMirage, held));
+    EXPECT_NEAR (plain (param::vimoMix), 0.5f + 40.0f / (0.5f * H), 1e-4f);
+    view.mouseUp (event (onMirage + juce::Point<float> (0, -40), onMirage, {}));
+    EXPECT_EQ (log.ended, log.begun);
+}
+
+TEST_F (MirageControls, ASceneTakenAwayInTheMiddleOfADragEndsTheGesturesItBegan)
+{
+    auto scene = std::make_unique<MirageView> (proc);
+    scene->setBounds (0, 0, (int) W, (int) H);
+    const juce::Point<float> onSun (288.0f, 50.0f);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto at = [&] (juce::Point<float> p) { return event (p, onSun, held, 1, scene.get()); };
+    scene->mouseDown (at (onSun));
+    scene->mouseDrag (at (onSun + juce::Point<float> (0, -30)));
+    ASSERT_EQ (tableIndices (log.begun), std::vector<int> { param::filterCutoff });
+    ASSERT_TRUE (log.ended.empty());
+
+    scene.reset();
+    EXPECT_EQ (log.ended, log.begun);
+}
+
+TEST_F (MirageControls, WhileTheVimoSoundsTheWindowMovesTheWayTheHandWentAndIsDrawnThere)
+{
+    // A playing 120 bpm host (2 s a bar) and noise in. Readings come after whole bars, so a REPEAT
+    // window, taken anew every slice, is read at the same point of its slice every time.
+    const juce::AudioBuffer<float> noise = vimo::test::makeNoise (96000);
+    double beat = 0.0;
+    const auto playBars = [&] (int bars)
+    {
+        vimo::test::RenderOptions options;
+        options.blockSize = 480;
+        options.prepare = beat == 0.0;
+        options.transport.playing = true;
+        options.transport.startBeat = beat;
+        for (int bar = 0; bar < bars; ++bar)
+        {
+            vimo::test::renderOffline (proc, noise, options);
+            options.prepare = false;
+            beat += 4.0;
+            options.transport.startBeat = beat;
+        }
+        view.read();
+    };
+    playBars (10);
+    ASSERT_EQ (view.reading.songBar, 10);
+
+    // A wheel notch as Linux sends it (50/256), and short drags, each from where the window is.
+    const float notch = 50.0f / 256.0f;
+    struct Move { const char* what; bool wheel; float amount; bool towardNow; };
+    const Move moves[] = {
+        { "one wheel notch up", true, notch, false },
+        { "one wheel notch down", true, -notch, true },
+        { "a drag up the road", false, -10.0f, false },
+        { "a drag down the road", false, 10.0f, true },
+    };
+    const char* const modes[] = { "VIMO OFF", "REPEAT", "GRAIN", "PULSE" };
+    const char* const reaches[] = { "NOW", "BARS AGO", "SONG BAR" };
+    const int places[] = { param::vimoFocus, barsAgoIndex, songBarIndex };
+
+    for (int mode = 0; mode < 4; ++mode)
+        for (int reach = 0; reach < 3; ++reach)
+        {
+            proc.setParameterPlain (param::vimoMode, (float) mode);
+            proc.setParameterPlain (reachIndex, (float) reach);
+            proc.setParameterPlain (param::vimoLength, 11.0f);   // 1 BAR
+            proc.setParameterPlain (param::vimoFocus, 8.0f);
+            proc.setParameterPlain (barsAgoIndex, 4.0f);
+            proc.setParameterPlain (songBarIndex, (float) (view.reading.songBar - 4));
+            playBars (2);
+            ASSERT_EQ (view.reading.mode, mode);
+            ASSERT_EQ (view.reading.reach, reach);
+            ASSERT_EQ (view.reading.windowLength > 0.0f && proc.engine.readouts.windowSize.load() > 0.0f, mode != 0);
+
+            for (const auto& move : moves)
+            {
+                SCOPED_TRACE (juce::String (modes[mode]) + ", " + reaches[reach] + ", " + move.what);
+                const int place = places[reach];
+                const float before = plain (place), farBefore = view.reading.windowFar;
+                const auto at = onWindow();
+                ASSERT_EQ (view.zoneAt (at.x, at.y), MirageView::window);
+
+                // The bars further back the window should go: the wheel's delta, or the road distance
+                // the pointer covered; whole-bar controls take it rounded, a wheel notch at least one bar.
+                float bars = move.amount;
+                if (move.wheel)
+                    wheel (at, move.amount);
+                else
+                {
+                    drag (at, { { 0.0f, 0.5f * move.amount }, { 0.0f, move.amount } });
+                    bars = view.distanceAt ((float) juce::roundToInt (at.y) + move.amount) - view.distanceAt (at.y);
+                }
+                const int wholeBars = move.wheel ? (move.amount > 0.0f ? 1 : -1) : nearestEven (bars);
+                const float expected = reach == 0 ? before + 2.0f * bars : reach == 1 ? before + (float) wholeBars : before - (float) wholeBars;
+                EXPECT_NEAR (plain (place), expected, 1e-3f);
+
+                // Once the engine has taken the new place, the window drawn lies that far further back
+                // (plus the bars played since, where it holds on to a bar of the song).
+                const float moved = reach == 0 ? bars : (float) wholeBars;
+                EXPECT_EQ (moved < 0.0f, move.towardNow);
+                playBars (2);
+                EXPECT_NEAR (view.reading.windowFar - farBefore, moved + (reach == 2 ? 2.0f : 0.0f), 0.02f);
+            }
+        }
 }

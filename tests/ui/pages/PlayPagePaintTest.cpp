@@ -56,6 +56,24 @@ struct PlayPagePaint : vimo::test::PageFixture
             // CAPTURE is held: its lamp is lit in the second accent.
             const auto captureLamp = lampOf (page, page.captureSwitch);
             EXPECT_TRUE (vimo::test::colourNear (vimo::test::pixelAt (image, captureLamp.x, captureLamp.y), palette.acid, 3)) << name;
+
+            // Each caption keeps inside its own switch: where two switches meet, the caption rows show
+            // the ground only (SPACE's ground darkens a little downwards; text is far brighter).
+            const std::initializer_list<juce::Component*> row { &page.captureSwitch, &page.reverseSwitch, &page.freezeSwitch,
+                                                                &page.bypassSwitch, &page.loopSwitch };
+            const auto origin = page.footswitches.getPosition() + page.getPosition();
+            const int captionTop = origin.y + juce::roundToInt (page.captureSwitch.switchArea().getBottom() + 25.0f);
+            const int captionBottom = origin.y + page.captureSwitch.getBottom();
+            for (auto* control : row)
+            {
+                if (control == &page.captureSwitch)
+                    continue;
+                const int seam = origin.x + control->getX();
+                for (int x = seam - 2; x <= seam + 1; ++x)
+                    for (int y = captionTop; y < captionBottom; ++y)
+                        ASSERT_TRUE (vimo::test::colourNear (vimo::test::pixelAt (image, x, y), vimo::test::pixelAt (image, x, captionTop - 4), 10))
+                            << name << " at " << x << ", " << y;
+            }
         }
     }
 
