@@ -157,8 +157,12 @@ public:
     // Whether the window can be seen; while it cannot, the content is hidden and nothing paints.
     std::unique_ptr<vimo::zemb::ui::WindowVisibility> windowVisibility;
     juce::ComponentPeer* watchedPeer = nullptr;
+    // The ground under everything, drawn once per skin and size (see paintGround).
+    juce::Image groundImage;
+    juce::String groundKey;
 
 private:
+    void paintGround (juce::Graphics&);
     void paintSky (juce::Graphics&);
     void paintTitle (juce::Graphics&);
     void paintMeters (juce::Graphics&);
