@@ -3,8 +3,9 @@
 # (dummy backend, 48 kHz, 256-frame periods, the default asynchronous mode) playing a heavy sound:
 #   1. JACK's xruns over 60 s with the window hidden (unmapped, scene at STILL), then over 60 s with
 #      the PLAY page's mirage scene drawing at 30 FPS and the pointer moving over it;
-#   2. the app's CPU use (user + system, all its threads, from /proc) over 10 s with the editor idle
-#      at 30 FPS, at 15 FPS and at STILL.
+#   2. the app's CPU use (user + system, from /proc) over 10 s with the editor idle at 30 FPS, at
+#      15 FPS and at STILL, with the window shown and unmapped: all told, and the message thread, the
+#      audio thread and JUCE's timer thread apart.
 # A measurement, not a test: the figures depend on the machine and on what else runs on it.
 #
 # Usage: bench/audio_timing.sh [build folder]   (default: build; needs jackd, Xvfb, xdotool)
@@ -76,15 +77,33 @@ count_xruns() {
     echo $(( $(xruns) - before ))
 }
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# Per thread, in clock ticks: "tid ticks" for every thread of the app.
+thread_ticks() {
+    local t
+    for t in /proc/"$app_pid"/task/*; do
+        echo "$(basename "$t") $(awk '{ print $14 + $15 }' "$t/stat" 2>/dev/null)"
+    done
+}
 
-cpu_percent() {
+# The app's threads over $cpu_seconds, in % of one core: all, message, audio, timer, the rest.
+# The message thread is the process's first thread, the timer thread is named "JUCE Timer", and the
+# audio thread is JACK's process thread: the busiest of the others while the heavy sound plays.
+cpu_by_thread() {
     local hz before after
     hz=$(getconf CLK_TCK)
-    before=$(ticks)
+    before=$(thread_ticks)
     sleep "$cpu_seconds"
-    after=$(ticks)
-    echo "scale=1; 100 * ($after - $before) / ($hz * $cpu_seconds)" | bc
+    after=$(thread_ticks)
+    join <(echo "$before" | sort) <(echo "$after" | sort) | while read -r tid b a; do
+        echo "$tid $(cat "/proc/$app_pid/task/$tid/comm" 2>/dev/null | tr ' ' '_') $(( a - b ))"
+    done | awk -v pid="$app_pid" -v hz="$hz" -v secs="$cpu_seconds" '
+        BEGIN { scale = 100 / (hz * secs) }
+        { all += $3
+          if ($1 == pid) message = $3
+          else if ($2 == "JUCE_Timer") timer += $3
+          else { rest += $3; if ($3 > audio) audio = $3 } }
+        END { printf "all %5.1f  message %5.1f  audio %5.1f  timer %5.1f  other %5.1f\n",
+                     all * scale, message * scale, audio * scale, timer * scale, (rest - audio) * scale }'
 }
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -112,10 +131,13 @@ stop_app
 echo "xruns in ${xrun_seconds} s, heavy sound, scene at 30 FPS, pointer moving: $moving"
 
 for rate in 0 1 2; do
+    name=$(echo "30 FPS" "15 FPS" "STILL" | awk -v i=$rate '{ print (i == 0 ? $1 " " $2 : i == 1 ? $3 " " $4 : $5) }')
     start_app "$rate"
     xdotool mousemove $((X + WIDTH - 20)) $((Y + HEIGHT - 10))
     sleep 1
-    name=$(echo "30 FPS" "15 FPS" "STILL" | awk -v i=$rate '{ print (i == 0 ? $1 " " $2 : i == 1 ? $3 " " $4 : $5) }')
-    echo "app CPU over ${cpu_seconds} s, heavy sound, editor idle at ${name}: $(cpu_percent) % of one core"
+    echo "app CPU over ${cpu_seconds} s, % of one core, editor idle at ${name}, shown:    $(cpu_by_thread)"
+    xdotool windowunmap "$wid"
+    sleep 1
+    echo "app CPU over ${cpu_seconds} s, % of one core, editor idle at ${name}, unmapped: $(cpu_by_thread)"
     stop_app
 done

@@ -31,10 +31,7 @@ void VimoZembEditor::paint (juce::Graphics& g) { g.fillAll (palette().background
 void VimoZembEditor::paintContent (juce::Graphics& g)
 {
     const auto& p = palette();
-    g.fillAll (p.background);
-
-    if (p.headingFace)
-        paintSky (g);
+    paintGround (g);
 
     g.setFont (LookAndFeel::heading (10.5f));
     g.setColour (p.text.withAlpha ((juce::uint8) 0xbf));
@@ -59,6 +56,30 @@ void VimoZembEditor::paintContent (juce::Graphics& g)
     }
 
     paintPresetField (g);
+}
+
+// The ground changes only with the skin and the window's size, so it is drawn once into an image at
+// the display's pixel scale and copied on every paint after that: a repaint of the scene or a meter
+// then costs a copy, not two gradients, a grid and 110 stars.
+void VimoZembEditor::paintGround (juce::Graphics& g)
+{
+    const auto& p = palette();
+    const float s = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int pw = std::max (1, juce::roundToInt ((float) content.getWidth() * s));
+    const int ph = std::max (1, juce::roundToInt ((float) content.getHeight() * s));
+    const auto key = juce::String ((int) vimo::zemb::currentSkin()) + "|" + juce::String (pw) + "x" + juce::String (ph);
+    if (key != groundKey || ! groundImage.isValid())
+    {
+        groundImage = juce::Image (juce::Image::RGB, pw, ph, false);
+        juce::Graphics ig (groundImage);
+        ig.addTransform (juce::AffineTransform::scale ((float) pw / (float) content.getWidth(),
+                                                       (float) ph / (float) content.getHeight()));
+        ig.fillAll (p.background);
+        if (p.headingFace)
+            paintSky (ig);
+        groundKey = key;
+    }
+    g.drawImage (groundImage, content.getLocalBounds().toFloat());
 }
 
 void VimoZembEditor::paintSky (juce::Graphics& g)

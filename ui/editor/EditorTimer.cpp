@@ -21,8 +21,27 @@ void VimoZembEditor::say (const juce::String& text)
     content.repaint (statusStrip());
 }
 
+void VimoZembEditor::followWindowVisibility()
+{
+    auto* peer = getPeer();
+    if (! vimo::zemb::ui::WindowVisibility::enabled() || peer == watchedPeer)
+        return;
+
+    watchedPeer = peer;
+    windowVisibility.reset();
+    content.setVisible (true);
+    if (peer != nullptr)
+        windowVisibility = std::make_unique<vimo::zemb::ui::WindowVisibility> (*peer, [this] (bool seen)
+        {
+            // Hidden content stops every page's timers and the scene's frames; shown again, it
+            // repaints whole.
+            content.setVisible (seen);
+        });
+}
+
 void VimoZembEditor::timerCallback()
 {
+    followWindowVisibility();
     nameReleasedGesture();
     keepRestingValues();
 

@@ -9,6 +9,7 @@
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/NameSpot.h"
 #include "ui/editor/RandomDock.h"
+#include "ui/editor/WindowVisibility.h"
 #include "ui/look/Descifre.h"
 #include "ui/look/IconKey.h"
 #include "ui/look/LearnableButton.h"
@@ -153,8 +154,15 @@ public:
     int lastLearnTarget = -1;
     size_t lastLinkCount = 0;
     double lastTickMs = 0;   // when the timer last ran, on the high-resolution millisecond clock
+    // Whether the window can be seen; while it cannot, the content is hidden and nothing paints.
+    std::unique_ptr<vimo::zemb::ui::WindowVisibility> windowVisibility;
+    juce::ComponentPeer* watchedPeer = nullptr;
+    // The ground under everything, drawn once per skin and size (see paintGround).
+    juce::Image groundImage;
+    juce::String groundKey;
 
 private:
+    void paintGround (juce::Graphics&);
     void paintSky (juce::Graphics&);
     void paintTitle (juce::Graphics&);
     void paintMeters (juce::Graphics&);
@@ -165,6 +173,7 @@ private:
     void nameReleasedGesture();
     static bool menuShowing();
     void keepRestingValues();
+    void followWindowVisibility();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembEditor)
 };

@@ -31,7 +31,7 @@ BandChip::BandChip (VimoZembProcessor& owner, Kind chipKind) : processor (owner)
                     ? "FROM: whose memory the vimo reads. Any track with VIMO TAMBRELO on it is here, by name: play "
                       "the vocal's past through the drums."
                     : "THIS TRACK: its name in the band (the DAW's track name). Click to rename.");
-    startTimer (pollMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), pollMs);
 }
 
 void BandChip::mouseEnter (const juce::MouseEvent&) { repaint(); }

@@ -2,6 +2,7 @@
 // track's), THIS TRACK shows and renames this instance's name in the band.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class VimoZembProcessor;
@@ -53,6 +54,9 @@ private:
     const Kind kind;
     juce::String shown;
     int shownTone = 0;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandChip)
 };

@@ -45,7 +45,7 @@ LoopDisplay::LoopDisplay (VimoZembProcessor& owner) : processor (owner)
     setTooltip ("The loop. Drag across it to choose the SECTION that plays (START to END, on the sixteenths when "
                 "locked); drag its ends to move them; double-click: the whole loop. DRAG THE LOOP OUT (bottom "
                 "right): a WAV, also kept in Music / Pellmark Kaltrow / VIMO TAMBRELO / Loops.");
-    startTimer (tickMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), tickMs);
 }
 
 LoopDisplay::~LoopDisplay()

@@ -3,6 +3,7 @@
 // the loop out of the program as a WAV file, which is also kept in the product folder's "Loops".
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "engine/Looper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -96,6 +97,9 @@ private:
     };
     Shown shown;
     Shown current() const;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopDisplay)
 };

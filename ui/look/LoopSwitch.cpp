@@ -33,7 +33,7 @@ LoopSwitch::LoopSwitch (VimoZembProcessor& owner, bool isBig) : processor (owner
 {
     getProperties().set ("midiTarget", midiTarget);
     setTooltip ("LOOP: REC, then PLAY, then DUB, then PLAY ...  With SYNC it starts and closes on the bar line.");
-    startTimer (tickMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), tickMs);
 }
 
 juce::Colour LoopSwitch::stateColour (Looper::State state)

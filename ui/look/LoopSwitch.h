@@ -2,6 +2,7 @@
 // the state word under it say what the looper does now, a caption what the next press will do.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "engine/Looper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,6 +55,9 @@ private:
     };
     Shown shown;
     Shown current() const;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopSwitch)
 };

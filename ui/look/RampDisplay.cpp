@@ -26,7 +26,7 @@ RampDisplay::RampDisplay (VimoZembProcessor& processorToUse) : processor (proces
 {
     history.fill (-1.0f);
     setInterceptsMouseClicks (false, false);
-    startTimer (refreshMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), refreshMs);
 }
 
 RampDisplay::~RampDisplay()

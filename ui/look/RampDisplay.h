@@ -3,6 +3,7 @@
 // chosen. It only shows; clicks go through it to the panel behind.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -34,6 +35,9 @@ public:
 
 private:
     bool showedOff = false;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RampDisplay)
 };

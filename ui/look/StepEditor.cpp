@@ -29,7 +29,7 @@ StepEditor::StepEditor (VimoZembProcessor& processorToUse) : processor (processo
     setTooltip ("STEPS: draw the bars with the mouse (drag across to draw many). Every DIP set to STEPS "
                 "follows them; GATE makes them open and close the sound.");
     shown = now();
-    startTimer (refreshMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), refreshMs);
 }
 
 StepEditor::~StepEditor()

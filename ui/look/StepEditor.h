@@ -3,6 +3,7 @@
 // It shows 16, 32 or 64 columns, whichever holds the pattern's length.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "ui/look/MidiTargetAt.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,6 +62,9 @@ private:
     };
     Shown now() const;
     Shown shown;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepEditor)
 };

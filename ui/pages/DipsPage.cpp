@@ -134,7 +134,7 @@ DipsPage::DipsPage (VimoZembProcessor& processorToUse)
     if (! report.ok())
         statusText = report.message();
 
-    startTimer (timerMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), timerMs);
 }
 
 DipsPage::~DipsPage()

@@ -4,6 +4,7 @@
 // in the DIP BANK header says what the last of them did, or which template the settings match.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "content/DipTemplates.h"
 #include "content/UserDipTemplates.h"
 #include "ui/look/Chip.h"
@@ -86,6 +87,9 @@ private:
     void showSaveDialog();
     void say (const juce::String& text);
     juce::String findMatchingTemplate (const ParamValues& values) const;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DipsPage)
 };

@@ -10,7 +10,8 @@ namespace vimo::zemb::ui
 FxPage::EnvMeter::EnvMeter (VimoZembProcessor& processorToUse) : processor (&processorToUse)
 {
     setTooltip ("The ENV now: its level, and the light while it is open (triggered).");
-    startTimer (33);   // about 30 frames a second: smooth enough for an envelope
+    // About 30 frames a second: smooth enough for an envelope.
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), 33);
 }
 
 void FxPage::EnvMeter::paint (juce::Graphics& g)

@@ -96,7 +96,7 @@ FxPage::FxPage (VimoZembProcessor& processorToUse) : processor (processorToUse),
     for (auto* section : { &filter, &env, &color, &motion, &age, &echo, &space })
         addAndMakeVisible (section);
 
-    startTimer (timerMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), timerMs);
 }
 
 FxPage::~FxPage()

@@ -4,6 +4,7 @@
 // working envelope filter in one undo step.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "ui/pages/Section.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,6 +28,8 @@ public:
 
     private:
         void timerCallback() override;
+
+        std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvMeter)
     };
@@ -54,6 +57,9 @@ public:
 private:
     float plain (int index) const;
     bool filterRoute() const;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPage)
 };

@@ -90,7 +90,7 @@ LoopPage::LoopPage (VimoZembProcessor& owner)
     addAndMakeVisible (playback);
 
     timerCallback();
-    startTimer (timerMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), timerMs);
 }
 
 LoopPage::~LoopPage()

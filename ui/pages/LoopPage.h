@@ -4,6 +4,7 @@
 // speed, reverse, tempo behaviour, pitch, level and fade).
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "ui/look/LearnableButton.h"
 #include "ui/look/LoopDisplay.h"
 #include "ui/look/LoopSwitch.h"
@@ -45,6 +46,9 @@ private:
     void layOutPlaybackSide();
     void request (int bits);
     void wholeLoop();
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopPage)
 };

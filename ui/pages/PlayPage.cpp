@@ -77,7 +77,7 @@ PlayPage::PlayPage (VimoZembProcessor& owner)
         addAndMakeVisible (section);
 
     timerCallback();   // the reach knob that applies shows from the start
-    startTimer (timerMs);
+    refreshWhileShowing = std::make_unique<TimerWhileShowing> (*this, static_cast<juce::Timer&> (*this), timerMs);
 }
 
 PlayPage::~PlayPage()

@@ -4,6 +4,7 @@
 // knobs take the names of what they do in the mode, and the knobs that do nothing dim.
 #pragma once
 
+#include "ui/look/TimerWhileShowing.h"
 #include "ui/look/BandChip.h"
 #include "ui/look/Chip.h"
 #include "ui/look/Footswitch.h"
@@ -45,6 +46,9 @@ public:
 
 private:
     float plain (int index) const;
+
+    // The refresh timer runs only while this shows.
+    std::unique_ptr<TimerWhileShowing> refreshWhileShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayPage)
 };

@@ -235,6 +235,18 @@ TEST_F (LoopSwitchTest, OffersTheLoopActionToMidiLearn)
     LoopSwitch loop (processor, true);
     EXPECT_EQ ((int) loop.getProperties()["midiTarget"], vimo::MidiMap::actionBase + 5);
     EXPECT_EQ (processor.describeMidiTarget ((int) loop.getProperties()["midiTarget"]), "LOOP  (REC / PLAY / DUB)");
+}
+
+TEST_F (LoopSwitchTest, TicksEvery83MsOnlyWhileShowing)
+{
+    LoopSwitch loop (processor, true);
+    EXPECT_FALSE (loop.isTimerRunning());
+    putOnDesktop (loop);
     EXPECT_TRUE (loop.isTimerRunning());
     EXPECT_EQ (loop.getTimerInterval(), 83);
+    loop.setVisible (false);
+    EXPECT_FALSE (loop.isTimerRunning());
+    loop.setVisible (true);
+    EXPECT_TRUE (loop.isTimerRunning());
+    loop.removeFromDesktop();
 }

@@ -132,10 +132,20 @@ TEST_F (LoopPageTest, TheKeysAreEnabledByWhatTheLooperCanDo)
     }
 
     // Arming the looper shows within one tick of the page's own timer.
+    // Arming shows by the page's own timer, which runs while the page is on screen.
     show (Looper::empty);
+    vimo::test::putOnDesktop (page);
     processor.engine.readouts.looperState.store (Looper::armed);
-    pumpMessages (LoopPage::timerMs + 60);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return page.stopKey.isEnabled(); }, 5000));
+
+    // Behind another tab the timer rests, and coming back to the front shows the state at once.
+    page.setVisible (false);
+    processor.engine.readouts.looperState.store (Looper::empty);
+    pumpMessages (LoopPage::timerMs * 3);   // proves nothing updates while the page is hidden
     EXPECT_TRUE (page.stopKey.isEnabled());
+    page.setVisible (true);
+    EXPECT_FALSE (page.stopKey.isEnabled());
+    page.removeFromDesktop();
 }
 
 TEST_F (LoopPageTest, ZoomThenWholeLoopGivesTheWholeLoopBackInOneUndoStep)

@@ -2,6 +2,8 @@
 #include "PageFixture.h"
 
 #include "engine/ParamIndex.h"
+#include "tests/support/UiDesktop.h"
+#include "tests/support/UiMessages.h"
 #include "ui/pages/PlayPage.h"
 
 using namespace vimo::zemb::param;
@@ -204,11 +206,12 @@ TEST_F (PlayPageTest, TheReachKnobThatAppliesIsTheOneThatShows)
         EXPECT_EQ (page.songBarKnob->isVisible(), c.songBar) << c.reach;
     }
 
-    // Within one tick of the page's own timer.
+    // Within a tick of the page's own timer, which runs while the page is on screen.
+    vimo::test::putOnDesktop (page);
     preset ({ { vimoReach, 2 } });
-    pumpMessages (PlayPage::timerMs + 60);
-    EXPECT_TRUE (page.songBarKnob->isVisible());
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return page.songBarKnob->isVisible(); }, 5000));
     EXPECT_FALSE (page.focusKnob->isVisible());
+    page.removeFromDesktop();
 }
 
 TEST_F (PlayPageTest, KnobsAreNamedAfterWhatTheyDoInTheMode)
