@@ -267,16 +267,21 @@ void Engine::timerCallback()
             lastMoveMs = juce::Time::getMillisecondCounter();
             beginTouch();
 
+            // An axis still where DRIVE set it was moved by DRIVE: what it moves is played too.
+            std::array<bool, 4> played {};
+            for (int a = 0; a < 2; ++a)
+                played[(size_t) a] = lastAxis[(size_t) a] == playedAxis[(size_t) a];
+
             if (isCorners())
             {
                 if (axisMoved[0] || axisMoved[1])
-                    writeCorners();
+                    writeCorners ((played[0] || ! axisMoved[0]) && (played[1] || ! axisMoved[1]));
             }
             else
             {
                 for (int a = 0; a < 4; ++a)
                     if (const int k = axisTarget (a); axisMoved[(size_t) a] && k >= 0)
-                        setup.targetParams[(size_t) k]->setValueNotifyingHost (lastAxis[(size_t) a]);
+                        write (*setup.targetParams[(size_t) k], lastAxis[(size_t) a], played[(size_t) a]);
             }
         }
     }
@@ -293,7 +298,7 @@ void Engine::timerCallback()
         endTouch();
 }
 
-void Engine::writeCorners()
+void Engine::writeCorners (bool played)
 {
     const float x = lastAxis[0], y = lastAxis[1];
 
@@ -329,7 +334,7 @@ void Engine::writeCorners()
             if (targets[j] == k)
                 value += ((down[j] ? 0.0f : 1.0f) - start) * weights[j];
 
-        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+        write (*param, juce::jlimit (0.0f, 1.0f, value), played);
     }
 }
 
@@ -386,7 +391,34 @@ void Engine::runDrive (double dt)
     const float xy[2] = { point.x, point.y };
     for (int a = 0; a < 2; ++a)
         if (auto* axis = axisParams[(size_t) a]; axis != nullptr && std::isfinite (xy[a]))
-            axis->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, xy[a]));
+        {
+            write (*axis, juce::jlimit (0.0f, 1.0f, xy[a]), true);
+            playedAxis[(size_t) a] = axis->getValue();
+        }
+}
+
+void Engine::write (juce::RangedAudioParameter& param, float value, bool played)
+{
+    param.setValueNotifyingHost (value);
+    if (! played)
+        return;
+
+    if (auto* raw = apvts.getRawParameterValue (param.paramID))
+        if (auto child = apvts.state.getChildWithProperty ("id", param.paramID); child.isValid())
+            child.setProperty ("value", raw->load(), nullptr);
+
+    if (const int index = param.getParameterIndex(); index >= 0)
+    {
+        if ((size_t) index >= playedAt.size())
+            playedAt.resize ((size_t) index + 1, 0);
+        playedAt[(size_t) index] = ++plays;
+    }
+}
+
+bool Engine::playedSince (const juce::AudioProcessorParameter& param, juce::uint64 mark) const
+{
+    const int index = param.getParameterIndex();
+    return index >= 0 && (size_t) index < playedAt.size() && playedAt[(size_t) index] > mark;
 }
 
 //==============================================================================

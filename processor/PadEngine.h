@@ -106,6 +106,12 @@ public:
     juce::uint32 lastMoveMs = 0;
     int changeCount = 0;
 
+    // DRIVE plays its moves, as a host's automation does, rather than editing: each played write
+    // is numbered, so that the editor can leave what DRIVE moved out of a gesture's step and name.
+    juce::uint64 plays = 0;   // the number of the latest played write
+    // True when DRIVE has written the parameter since play number `mark`.
+    bool playedSince (const juce::AudioProcessorParameter& param, juce::uint64 mark) const;
+
     // The host transport, written once per block by the audio thread.
     std::atomic<double> hostTempo { 120.0 };
     std::atomic<double> hostBeat { 0.0 };
@@ -130,8 +136,14 @@ public:
 private:
     juce::ValueTree pad() const;
     int positionOf (const juce::var& id) const;
-    void writeCorners();
+    void writeCorners (bool played);
     void runDrive (double dt);
+    // Sets a parameter; a played write also reaches the parameter state's tree at once, without the
+    // undo manager, so the state's later copy finds nothing left to record as an undo step.
+    void write (juce::RangedAudioParameter& param, float value, bool played);
+
+    std::array<float, 2> playedAxis { -1.0f, -1.0f };   // X and Y as DRIVE last set them
+    std::vector<juce::uint64> playedAt;                  // by parameter index: the play number of its last played write
 
     std::array<juce::String, 4> axisIds;  // made once, so parameterChanged compares without allocating
 

@@ -5,7 +5,7 @@
 #include "content/DipRoll.h"
 #include "content/FactoryPresets.h"
 #include "content/StepPatterns.h"
-#include "ui/editor/HistoryPanel.h"
+#include "processor/UndoStepNames.h"
 
 #include <cmath>
 #include <utility>
@@ -112,7 +112,7 @@ void VimoZembProcessor::applyRandom (const ParamValues& values, const juce::Stri
         hasPreRoll = true;
     }
 
-    setValues (values, vimo::zemb::ui::HistoryPanel::name ("RANDOM  " + description));
+    setValues (values, undostep::name ("RANDOM  " + description));
     rollValues = values;
     showingPreRoll = false;
 }
@@ -131,7 +131,7 @@ void VimoZembProcessor::loadFactoryPreset (int index)
         if (parameter >= 0 && parameter < numParams)
             values[(size_t) parameter] = value;
 
-    setValues (values, vimo::zemb::ui::HistoryPanel::name ("PRESET  " + preset.name), preset.name, index);
+    setValues (values, undostep::name ("PRESET  " + preset.name), preset.name, index);
     hasPreRoll = false;
     showingPreRoll = false;
 }
@@ -140,7 +140,7 @@ juce::String VimoZembProcessor::rollDips()
 {
     juce::String description;
     const auto rolled = randomizeDips (currentValues(), random, description);
-    setValues (rolled, vimo::zemb::ui::HistoryPanel::name ("DIPS RANDOM"));
+    setValues (rolled, undostep::name ("DIPS RANDOM"));
     return description;
 }
 
@@ -148,6 +148,6 @@ juce::String VimoZembProcessor::rollSteps()
 {
     // The pattern draws first, before anything else touches the generator.
     const auto pattern = randomStepPattern (random);
-    setValues (applyStepPattern (currentValues(), pattern), vimo::zemb::ui::HistoryPanel::name ("STEPS RANDOM"));
+    setValues (applyStepPattern (currentValues(), pattern), undostep::name ("STEPS RANDOM"));
     return "RANDOM PATTERN, " + juce::String (pattern.length) + " STEPS";
 }

@@ -234,6 +234,50 @@ TEST (PadEngine, DriveWithThePlayingHostFollowsTheBeat)
     EXPECT_NEAR (rig.axis (0).getValue(), 0.15f, 1.0e-6f);
 }
 
+// DRIVE plays its figure as a host's automation would: neither the axes it moves nor their targets
+// reach the undo history, in either mode, and the engine says what it played. A hand on the pad,
+// DRIVE or not, still edits.
+TEST (PadEngine, DrivesWritesArePlayedNotRecorded)
+{
+    for (bool corners : { false, true })
+    {
+        PadRig rig;
+        if (corners)
+            rig.engine->applyTemplate (cornersOn ("vimo_focus", false, "vimo_blur", true, "vimo_regen", false, "", false), false);
+        rig.engine->setDrive (true);
+        auto& undo = rig.processor.undoManager;
+        undo.clearUndoHistory();
+        const auto focusBefore = rig.value ("vimo_focus");
+        const auto mark = rig.engine->plays;
+
+        rig.engine->hostPlaying = true;
+        for (double beat : { 1.0, 2.0, 3.0 })
+        {
+            rig.engine->hostBeat = beat;
+            rig.engine->timerCallback();
+        }
+        juce::ignoreUnused (rig.processor.apvts.copyState());
+
+        EXPECT_NE (rig.value ("vimo_focus"), focusBefore) << corners;
+        EXPECT_FALSE (undo.canUndo()) << corners << ": " << undo.getUndoDescriptions().size();
+        for (const char* id : { "padX", "padY", "vimo_focus", "vimo_blur" })
+            EXPECT_TRUE (rig.engine->playedSince (rig.param (id), mark)) << id << " " << corners;
+        EXPECT_FALSE (rig.engine->playedSince (rig.param ("vimo_mix"), mark));
+        EXPECT_FALSE (rig.engine->playedSince (rig.param ("vimo_focus"), rig.engine->plays));
+
+        // The hand takes X elsewhere: the target follows it as an edit, which undo takes back.
+        const auto played = rig.value ("vimo_focus");
+        rig.engine->handOnPad = true;
+        rig.axis (0).setValueNotifyingHost (0.95f);
+        rig.engine->timerCallback();
+        juce::ignoreUnused (rig.processor.apvts.copyState());
+        EXPECT_TRUE (undo.canUndo()) << corners;
+        ASSERT_NE (rig.value ("vimo_focus"), played) << corners;
+        undo.undo();
+        EXPECT_NEAR (rig.value ("vimo_focus"), played, 1.0e-5f) << corners;
+    }
+}
+
 TEST (PadEngine, FreeRunningDriveAdvancesByTheClampedTickTime)
 {
     PadRig rig;

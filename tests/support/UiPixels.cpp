@@ -73,4 +73,24 @@ bool isPlain (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
                 return false;
     return true;
 }
+
+::testing::AssertionResult drawnAtHalfStrength (const juce::Image& dimmed, const juce::Image& full, juce::Colour ground,
+                                                int tolerance)
+{
+    bool differ = false;
+    for (int y = 0; y < full.getHeight(); ++y)
+        for (int x = 0; x < full.getWidth(); ++x)
+        {
+            const auto expected = ground.interpolatedWith (full.getPixelAt (x, y), 0.5f);
+            const auto actual = dimmed.getPixelAt (x, y);
+            if (channelDistance (actual, expected) > tolerance)
+                return ::testing::AssertionFailure() << "at " << x << ", " << y << ": "
+                                                     << actual.toDisplayString (true) << " is not halfway to "
+                                                     << expected.toDisplayString (true);
+            differ = differ || channelDistance (actual, full.getPixelAt (x, y)) > tolerance;
+        }
+    if (! differ)
+        return ::testing::AssertionFailure() << "nothing dimmed: the painting has no ink";
+    return ::testing::AssertionSuccess();
+}
 } // namespace vimo::test

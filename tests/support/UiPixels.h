@@ -32,4 +32,9 @@ juce::Colour strongestInk (const juce::Image& image, juce::Rectangle<int> area, 
 
 // True when no pixel of `area` differs from `ground` by more than `tolerance`.
 bool isPlain (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground, int tolerance = 0);
+
+// Passes when every pixel of `dimmed` lies halfway between `ground` and the same pixel of `full`
+// (the same painting at half strength over the ground), and the two differ somewhere.
+::testing::AssertionResult drawnAtHalfStrength (const juce::Image& dimmed, const juce::Image& full, juce::Colour ground,
+                                                int tolerance = 2);
 } // namespace vimo::test

@@ -1,6 +1,7 @@
 // Every mouse gesture in the editor as one named undo step: a press anywhere opens an unnamed step,
 // the release names it after what changed ("NAME  old > new", "NAME + n MORE"); a right-click or
-// ctrl-click on a control opens its MIDI learn menu instead.
+// ctrl-click on a control opens its MIDI learn menu instead. The pad's DRIVE plays, it does not edit:
+// what it moves is neither in the step nor in the name.
 #include "ui/editor/VimoZembEditor.h"
 
 #include "processor/VimoZembProcessor.h"
@@ -20,26 +21,22 @@ juce::String valueText (const juce::RangedAudioParameter& p, float plain)
 }
 } // namespace
 
-namespace
+void VimoZembEditor::takeRestingValues (const vimo::zemb::ParamValues& values)
 {
-const juce::UndoableAction* firstActionOfCurrentStep (const juce::UndoManager& undo)
-{
-    juce::Array<const juce::UndoableAction*> actions;
-    undo.getActionsInCurrentTransaction (actions);
-    return actions.isEmpty() ? nullptr : actions.getFirst();
+    restingValues = values;
+    restingPlays = proc.padEngine != nullptr ? proc.padEngine->plays : 0;
 }
-} // namespace
 
 void VimoZembEditor::keepRestingValues()
 {
     if (buttonHeld || gestureOpen)
         return;
 
-    restingValues = proc.currentValues();
+    takeRestingValues (proc.currentValues());
 
     // A step a menu named for itself is closed here, so the next press's first change opens a step
-    // of its own instead of joining that one. Unnamed changes between gestures (the pad's DRIVE, a
-    // controller) keep gathering in one step rather than one per tick.
+    // of its own instead of joining that one. Unnamed changes between gestures (a controller, the
+    // host) keep gathering in one step rather than one per tick.
     auto& undo = proc.undoManager;
     if (undo.getNumActionsInCurrentTransaction() == 0)
         undo.beginNewTransaction();   // a name given to a step that never came does not wait for a change
@@ -48,7 +45,7 @@ void VimoZembEditor::keepRestingValues()
         juce::ignoreUnused (proc.apvts.copyState());
         undo.beginNewTransaction();
     }
-    restingStep = firstActionOfCurrentStep (undo);
+    restingOpening = stepWatch.openings();
 }
 
 void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
@@ -69,19 +66,21 @@ void VimoZembEditor::mouseDown (const juce::MouseEvent& e)
     // change this press's control made in its own mouseDown, before the editor heard of the press,
     // has joined that step; without one, a fresh step now is this press's own. (A pick from the last
     // press's menu was named as soon as the menu answered.)
-    if (gestureOpen && ownedAction != nullptr)
+    if (gestureOpen && ownedName.isNotEmpty())
         finishGesture (false);
     gestureOpen = false;
 
     buttonHeld = true;
     gestureStart = restingValues;
+    gesturePlays = restingPlays;
     ++gestureCount;
-    ownedAction = nullptr;
+    ownedName = {};
 
     // Controls that act in their own mouseDown (a bar slider jumping to the pointer, the pad's
     // settings, the step editor) have already opened a fresh, unnamed step: that step is this press's.
-    const auto* current = firstActionOfCurrentStep (undo);
-    const bool pressOpenedStep = current != nullptr && current != restingStep && undo.getCurrentTransactionName().isEmpty();
+    const bool pressOpenedStep = undo.getNumActionsInCurrentTransaction() > 0
+                              && stepWatch.openings() != restingOpening
+                              && undo.getCurrentTransactionName().isEmpty();
     if (! pressOpenedStep)
         undo.beginNewTransaction();
 }
@@ -94,7 +93,7 @@ void VimoZembEditor::mouseUp (const juce::MouseEvent&)
     lateNamingAt = juce::Time::getMillisecondCounter() + (juce::uint32) lateNamingMs;
     menuSeen = menuShowing();
     menuClosed = false;
-    restingStep = firstActionOfCurrentStep (proc.undoManager);
+    restingOpening = stepWatch.openings();
 }
 
 // The last naming of a released gesture, from the timer: after the delay, or, when the press opened a
@@ -142,13 +141,24 @@ void VimoZembEditor::finishGesture (bool flushWaitingChanges)
 {
     nameGesture (flushWaitingChanges);
     gestureOpen = false;
+    ownedName = {};
     if (! buttonHeld)
-        restingValues = proc.currentValues();
+        takeRestingValues (proc.currentValues());
 
     auto& undo = proc.undoManager;
     if (undo.getNumActionsInCurrentTransaction() > 0)
         undo.beginNewTransaction();
-    restingStep = nullptr;
+    restingOpening = stepWatch.openings();
+}
+
+// This gesture's own step: the one it named (late changes may have joined it since), or a fresh
+// unnamed one. After an undo, or once another step has opened, the current step is another.
+bool VimoZembEditor::ownsCurrentStep() const
+{
+    const auto name = proc.undoManager.getCurrentTransactionName();
+    if (ownedName.isEmpty())
+        return name.isEmpty();
+    return name == ownedName && stepWatch.openings() == ownedOpening;
 }
 
 void VimoZembEditor::nameGesture (bool flushWaitingChanges)
@@ -161,19 +171,16 @@ void VimoZembEditor::nameGesture (bool flushWaitingChanges)
     if (undo.getNumActionsInCurrentTransaction() <= 0)
         return;
 
-    // Only this gesture's own step is named: one it named already (late changes may have joined it),
-    // or a fresh unnamed one. A step a control or menu named itself keeps its name, and after an
-    // undo the current step is an older one.
-    const auto* first = firstActionOfCurrentStep (undo);
-    const bool ours = ownedAction != nullptr ? first == ownedAction : undo.getCurrentTransactionName().isEmpty();
-    if (! ours)
+    // A step a control or menu named itself keeps its name.
+    if (! ownsCurrentStep())
         return;
-    ownedAction = first;
 
     const auto now = proc.currentValues();
+    const auto* pad = proc.padEngine.get();
     std::vector<int> changed;
     for (int i = 0; i < vimo::zemb::numParams; ++i)
-        if (std::abs (now[(size_t) i] - gestureStart[(size_t) i]) > sameValue)
+        if (std::abs (now[(size_t) i] - gestureStart[(size_t) i]) > sameValue
+            && (pad == nullptr || ! pad->playedSince (*proc.params[(size_t) i], gesturePlays)))
             changed.push_back (i);
 
     juce::String label ("CHANGE");
@@ -192,6 +199,8 @@ void VimoZembEditor::nameGesture (bool flushWaitingChanges)
         }
     }
 
-    undo.setCurrentTransactionName (vimo::zemb::ui::HistoryPanel::name (label));
-    restingValues = now;
+    ownedName = vimo::zemb::ui::HistoryPanel::name (label);
+    ownedOpening = stepWatch.openings();
+    undo.setCurrentTransactionName (ownedName);
+    takeRestingValues (now);
 }

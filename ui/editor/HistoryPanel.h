@@ -1,7 +1,7 @@
 // The HISTORY overlay: every undo step with its name and the time it was made, the step the sound
 // is at now marked, and any step reached with one click (as many undos or redos as it takes).
-// Its two static functions are the one naming convention of undo steps in the whole program: a
-// label stamped with the time it was made, so the history can show both.
+// Its static naming functions forward to processor/UndoStepNames.h, the one convention of undo
+// step names in the whole program.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -39,6 +39,7 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
       padIcon ("PAD: the WXYZ pad. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
                "HOLD, DRIVE and MIDI LEARN",
                IconKey::pad),
+      stepWatch (p.apvts.state, p.undoManager),
       playPage (p),
       loopPage (p),
       fxPage (p),
@@ -78,7 +79,7 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     presetKey.onClick = [this] { showPresetMenu(); };
     saveKey.onClick = [this] { savePreset(); };
     midiIcon.onClick = [this] { showMidiLinks(); };
-    restingValues = proc.currentValues();
+    takeRestingValues (proc.currentValues());
 
     undoIcon.onClick = [this] { proc.undoManager.undo(); };
     redoIcon.onClick = [this] { proc.undoManager.redo(); };

@@ -9,6 +9,7 @@
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/NameSpot.h"
 #include "ui/editor/RandomDock.h"
+#include "ui/editor/StepWatch.h"
 #include "ui/editor/WindowVisibility.h"
 #include "ui/look/Descifre.h"
 #include "ui/look/IconKey.h"
@@ -134,10 +135,15 @@ public:
     juce::uint32 lateNamingAt = 0;   // when the timer gives a released gesture its last name
     bool menuSeen = false;           // a menu (the press's own) showed while the released gesture waited
     bool menuClosed = false;         // and has closed since: its pick is named on the next tick
-    // The first action of the step this gesture named, to tell it from any other step.
-    const juce::UndoableAction* ownedAction = nullptr;
-    // The step that was current while no button was held, to tell a step the press itself opened.
-    const juce::UndoableAction* restingStep = nullptr;
+    vimo::zemb::ui::StepWatch stepWatch;
+    // The step this gesture named, by its name and opening count (no name while it has named none).
+    juce::String ownedName;
+    juce::uint64 ownedOpening = 0;
+    // The opening count while no button was held, to tell a step the press itself opened.
+    juce::uint64 restingOpening = 0;
+    // The pad DRIVE's play count when the resting values were taken, and at the press: what DRIVE
+    // played since then is not the gesture's.
+    juce::uint64 restingPlays = 0, gesturePlays = 0;
     juce::Random random;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
@@ -174,6 +180,8 @@ private:
     static bool menuShowing();
     void keepRestingValues();
     void followWindowVisibility();
+    void takeRestingValues (const vimo::zemb::ParamValues& values);
+    bool ownsCurrentStep() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VimoZembEditor)
 };

@@ -3,6 +3,7 @@
 #include "ui/look/Descifre.h"
 #include "ui/look/LookAndFeel.h"
 
+#include "ui/look/DimWhenDisabled.h"
 #include "ui/look/TextColours.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ juce::Colour alpha (juce::Colour c, int a) { return c.withAlpha ((juce::uint8) a
 void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                         bool highlighted, bool down)
 {
+    const DimWhenDisabled dim (g, button);
     const auto& p = getPalette (currentSkin());
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const juce::Rectangle<float> a (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f));
@@ -100,6 +102,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
+    const DimWhenDisabled dim (g, button);
     const auto& p = getPalette (currentSkin());
     const bool on = button.getToggleState();
     const auto style = styleOf (button);

@@ -2,6 +2,8 @@
 // are in radians from twelve o'clock, clockwise.
 #include "ui/look/LookAndFeel.h"
 
+#include "ui/look/DimWhenDisabled.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,7 @@ const juce::PathStrokeType roundStroke (float thickness)
 void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                     float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
+    const DimWhenDisabled dim (g, slider);
     const auto& p = getPalette (currentSkin());
     const float t = p.headingFace ? 2.0f : 3.0f;
     const float cy = (float) y + (float) height / 2.0f;

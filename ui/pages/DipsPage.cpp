@@ -1,8 +1,8 @@
 #include "ui/pages/DipsPage.h"
 
 #include "engine/ParamIndex.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
-#include "ui/editor/HistoryPanel.h"
 #include "ui/look/Chip.h"
 #include "ui/look/LearnableButton.h"
 #include "ui/look/LookAndFeel.h"
@@ -249,7 +249,7 @@ void DipsPage::clearDips()
     auto values = processor.currentValues();
     for (int k = 0; k < numDips; ++k)
         values[(size_t) (42 + 2 * k)] = 0.0f;
-    processor.setValues (values, HistoryPanel::name ("DIPS CLEARED"));
+    processor.setValues (values, undostep::name ("DIPS CLEARED"));
     say ("CLEARED  |  every DIP off");
 }
 
@@ -263,7 +263,7 @@ void DipsPage::clearSteps()
     auto values = processor.currentValues();
     for (int i = 0; i < numSteps; ++i)
         values[(size_t) StepEditor::stepParam (i)] = 0.0f;
-    processor.setValues (values, HistoryPanel::name ("STEPS CLEARED"));
+    processor.setValues (values, undostep::name ("STEPS CLEARED"));
     say ("STEPS  |  CLEARED");
 }
 

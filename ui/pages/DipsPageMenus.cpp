@@ -7,8 +7,8 @@
 #include "content/DipLabel.h"
 #include "content/StepPatterns.h"
 #include "engine/ParamIndex.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
-#include "ui/editor/HistoryPanel.h"
 
 #include <algorithm>
 #include <array>
@@ -165,7 +165,7 @@ void DipsPage::applyTemplate (const DipTemplate& t)
             woken.addIfNotAlreadyThere (getDipLabel (after, k, nullptr));
     }
 
-    processor.setValues (after, HistoryPanel::name ("DIPS  " + t.name));
+    processor.setValues (after, undostep::name ("DIPS  " + t.name));
     say ("TEMPLATE  |  " + t.name + (woken.isEmpty() ? juce::String() : "   |   SWITCHED ON FOR: " + woken.joinIntoString (", ")));
 }
 
@@ -273,7 +273,7 @@ void DipsPage::handlePatternsMenu (int result)
 
     const auto& pattern = patterns[(size_t) (result - 1)];
     // The 64 steps and the length; rate, glide and gate stay.
-    processor.setValues (applyStepPattern (processor.currentValues(), pattern), HistoryPanel::name ("STEPS  " + pattern.name));
+    processor.setValues (applyStepPattern (processor.currentValues(), pattern), undostep::name ("STEPS  " + pattern.name));
     say ("STEPS  |  " + pattern.name);
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/InsertFx.h"
 #include "engine/ParamIndex.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
-#include "ui/editor/HistoryPanel.h"
 #include "ui/look/Chip.h"
 #include "ui/look/Pill.h"
 
@@ -229,12 +229,12 @@ void FxPage::envKeyClicked()
     if (filterRoute())
     {
         const bool on = plain (envToFilter) >= 0.5f;
-        undo.beginNewTransaction (HistoryPanel::name (on ? "ENV > FILTER OFF" : "ENV > FILTER ON"));
+        undo.beginNewTransaction (undostep::name (on ? "ENV > FILTER OFF" : "ENV > FILTER ON"));
         processor.setParameterPlain (envToFilter, on ? 0.0f : 1.0f);
     }
     else
     {
-        undo.beginNewTransaction (HistoryPanel::name ("ENV > FILTER"));
+        undo.beginNewTransaction (undostep::name ("ENV > FILTER"));
         if (plain (envToFilter) < 0.5f)
             processor.setParameterPlain (envToFilter, 1.0f);
         if (plain (filterType) < 0.5f)

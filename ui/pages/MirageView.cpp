@@ -2,8 +2,8 @@
 #include "ui/pages/MirageView.h"
 
 #include "engine/ParamIndex.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
-#include "ui/editor/HistoryPanel.h"
 #include "ui/look/LearnClick.h"
 
 #include <cmath>
@@ -296,7 +296,7 @@ void MirageView::mouseDoubleClick (const juce::MouseEvent& e)
     // The parameter state records undo actions lazily: copying the state records what is pending now,
     // before the step is opened and again after the change, so the named step holds this change alone.
     processor.apvts.copyState();
-    processor.undoManager.beginNewTransaction (HistoryPanel::name (held ? "LET GO OF CAPTURE" : "CAPTURE"));
+    processor.undoManager.beginNewTransaction (undostep::name (held ? "LET GO OF CAPTURE" : "CAPTURE"));
     capture->beginChangeGesture();
     capture->setValueNotifyingHost (held ? 0.0f : 1.0f);
     capture->endChangeGesture();
@@ -316,7 +316,7 @@ void MirageView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     const char* label = zone == sun ? "CUTOFF" : zone == mirage ? "VIMO MIX" : zone == window ? "BARS AGO" : "BLUR";
     processor.apvts.copyState();   // pending changes stay out of this step, as for the double-click
-    processor.undoManager.beginNewTransaction (HistoryPanel::name (label));
+    processor.undoManager.beginNewTransaction (undostep::name (label));
 
     turn (zone, 0.0f, -60.0f * wheel.deltaY, e.position.y);
 

@@ -1,8 +1,8 @@
 #include "ui/pages/Section.h"
 
 #include "engine/ZembParams.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
-#include "ui/editor/HistoryPanel.h"
 #include "ui/look/LearnClick.h"
 #include "ui/look/LookAndFeel.h"
 
@@ -220,7 +220,7 @@ void Section::switchModuleAsOneStep()
     // Flushing puts the change into the transaction the attachment has just opened; then it is named.
     juce::ignoreUnused (processor->apvts.copyState());
     processor->undoManager.setCurrentTransactionName (
-        HistoryPanel::name (oneChangeLabel (p, moduleParam, before, plainValue (p))));
+        undostep::name (oneChangeLabel (p, moduleParam, before, plainValue (p))));
 }
 
 void Section::handleModuleMenu (int result)
@@ -247,7 +247,7 @@ void Section::handleModuleMenu (int result)
     {
         const int index = quick[(size_t) (result - quickBase)].second;
         auto& p = *processor->params[(size_t) index];
-        processor->undoManager.beginNewTransaction (HistoryPanel::name (oneChangeLabel (p, index, plainValue (p), 0.0f)));
+        processor->undoManager.beginNewTransaction (undostep::name (oneChangeLabel (p, index, plainValue (p), 0.0f)));
         processor->setParameterPlain (index, 0.0f);
         juce::ignoreUnused (processor->apvts.copyState());
     }

@@ -227,6 +227,32 @@ TEST_F (GestureNaming, AGestureOverTwoParametersIsNamedAfterTheLowest)
     EXPECT_EQ (processor.currentValues(), before);
 }
 
+// A change that comes after the release, within the late naming, merges with the step's one action:
+// the undo manager frees that action then, and the step is still this gesture's to rename.
+TEST_F (GestureNaming, AChangeMergedIntoTheStepAfterTheReleaseIsStillNamed)
+{
+    auto& e = openOnDesktop();
+    const int steps = processor.undoManager.getUndoDescriptions().size();
+    auto& p = *processor.params[5];
+    const auto before = processor.currentValues()[5];
+
+    WindowMouse mouse (e.content);
+    mouse.down ({ 650.0f, 58.0f });
+    p.setValueNotifyingHost (0.3f);
+    juce::ignoreUnused (processor.apvts.copyState());
+    mouse.up ({ 650.0f, 58.0f });
+    ASSERT_TRUE (e.gestureOpen);
+    p.setValueNotifyingHost (0.7f);
+    juce::ignoreUnused (processor.apvts.copyState());
+    ASSERT_EQ (processor.undoManager.getNumActionsInCurrentTransaction(), 1) << "the two changes did not merge";
+    ASSERT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return ! e.gestureOpen; }, 5000));
+
+    auto text = [&p] (float v) { return p.getText (p.convertTo0to1 (v), 24).trim(); };
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()),
+               vimo::zemb::getParamSpec (5).name.toUpperCase() + "  " + text (before) + " > " + text (processor.currentValues()[5]));
+}
+
 TEST_F (GestureNaming, ARightClickLearnsTheControlUnderItAndTheNextControllerLinksIt)
 {
     auto& e = openOnDesktop();

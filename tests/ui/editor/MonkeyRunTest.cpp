@@ -197,6 +197,7 @@ private:
         processor.undoManager.clearUndoHistory();
         processor.undoManager.beginNewTransaction();
         start = values();
+        startPlays = processor.padEngine->plays;
     }
 
     void endSegment()
@@ -227,7 +228,9 @@ private:
         // round trip that may land one float step away: anything more is a value not given back.
         constexpr float floatSteps = 2.5e-7f;
         for (int i = 0; i < numParams && ok; ++i)
-            if (std::abs (now[(size_t) i] - wanted[(size_t) i]) > floatSteps)
+            // The pad's DRIVE plays, as a host's automation does: what it moved is in no step.
+            if (! processor.padEngine->playedSince (*processor.params[(size_t) i], startPlays)
+                && std::abs (now[(size_t) i] - wanted[(size_t) i]) > floatSteps)
                 fail (juce::String (what) + " left " + processor.params[(size_t) i]->getName (40) + " at "
                       + juce::String (now[(size_t) i], 9) + " instead of " + juce::String (wanted[(size_t) i], 9));
     }
@@ -345,9 +348,6 @@ private:
         if (const char* b = std::getenv ("VIMO_MONKEY_BREAK"); b != nullptr && eventIndex == std::atoi (b))
             monkeyBreakHere();
         const int before = stepsHeld();
-        // The pad's DRIVE moves its axes by itself on the message thread, into steps of its own:
-        // while it runs, steps are not counted against the presses.
-        const bool drivenBefore = processor.padEngine->isDriveOn();
         const auto valuesBefore = values();
         const auto at = avoidingFileDialogs (somewhere());
         const auto to = avoidingFileDialogs (rng.nextInt (3) == 0 ? somewhere()
@@ -404,7 +404,7 @@ private:
         const int after = stepsHeld();
         if (std::getenv ("VIMO_MONKEY_TRACE") != nullptr)
             std::cout << where() << " steps " << before << " -> " << after << std::endl;
-        if (after > before + presses && ! drivenBefore && ! processor.padEngine->isDriveOn())
+        if (after > before + presses)
         {
             juce::StringArray moved;
             const auto valuesAfter = values();
@@ -423,6 +423,7 @@ private:
     juce::Random rng;
     const juce::int64 seedUsed;
     std::array<float, numParams> start {};
+    juce::uint64 startPlays = 0;
     int eventIndex = 0;
     juce::String lastEvent;
     bool ok = true;

@@ -148,6 +148,32 @@ TEST_P (ButtonLook, TextColoursFollowStyleStateAndSkin)
                                                                                << c.hover;
 }
 
+// STOP and CLEAR with no loop: a button that ignores the mouse says so, in every style and state.
+TEST_P (ButtonLook, DisabledButtonsDrawAtHalfStrength)
+{
+    // The ground and the text are two paintings, each dimmed on its own.
+    auto face = [this] (const char* style, bool on, bool text, bool enabled)
+    {
+        auto& target = button (style, on, "STOP");
+        target.setEnabled (enabled);
+        return test::paintImage (80, 24, [&] (juce::Graphics& g) {
+            if (text)
+                look.drawButtonText (g, target, false, false);
+            else
+                look.drawButtonBackground (g, target, {}, false, false);
+        }, p.background);
+    };
+    for (const char* style : { "pill", "acid", "tab" })
+        for (bool on : { false, true })
+            for (bool text : { false, true })
+            {
+                if (! text && juce::String (style) == "tab" && ! on)
+                    continue;   // an unselected tab has no ground to dim
+                EXPECT_TRUE (test::drawnAtHalfStrength (face (style, on, text, false), face (style, on, text, true), p.background))
+                    << style << " on " << on << (text ? " text" : " ground");
+            }
+}
+
 TEST_P (ButtonLook, MenusHaveADeepGroundAFrameAndTheirOwnType)
 {
     const auto image = test::paintImage (100, 60, [&] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 100, 60); });

@@ -173,5 +173,18 @@ TEST_P (SliderLook, LinearSlidersFillFromTheirOriginToTheThumb)
     }
 }
 
+// A DIP's depth slider while the DIP is off: every part of it at half strength.
+TEST_P (SliderLook, DisabledLinearSlidersDrawAtHalfStrength)
+{
+    for (double minimum : { 0.0, -1.0 })
+    {
+        const auto live = linear (minimum, 150.0f);
+        slider.setEnabled (false);
+        const auto dimmed = linear (minimum, 150.0f);
+        slider.setEnabled (true);
+        EXPECT_TRUE (test::drawnAtHalfStrength (dimmed, live, p.background)) << "from " << minimum;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Skins, SliderLook, ::testing::Values (zemb::Skin::vimo, zemb::Skin::space), test::skinName);
 INSTANTIATE_TEST_SUITE_P (Skins, SpaceKnob, ::testing::Values (zemb::Skin::space), test::skinName);

@@ -223,7 +223,7 @@ TEST_F (FxPageTest, EnvToFilterSetsUpAWorkingEnvelopeFilterAsOneNamedStep)
     EXPECT_NEAR (plain (filterEnv), 0.5f, 1.0e-6f);
     EXPECT_EQ (undoSteps(), 1);
     EXPECT_EQ (lastStepLabel(), "ENV > FILTER");
-    EXPECT_GT (vimo::zemb::ui::HistoryPanel::timeOf (processor.undoManager.getUndoDescription()), 0);
+    EXPECT_GT (vimo::zemb::undostep::timeOf (processor.undoManager.getUndoDescription()), 0);
 
     page.timerCallback();
     EXPECT_EQ (page.envKey->getButtonText(), "TO FILTER");

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ParamIndex.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
 #include "tests/support/UiMouse.h"
-#include "ui/editor/HistoryPanel.h"
 #include "ui/pages/MirageView.h"
 
 #include <algorithm>
@@ -280,7 +280,7 @@ TEST_F (ShownScene, PlaysThroughItsWindowAndPaintsAtTheWindowsPixelScale)
 
     mouse.doubleClick ({ 288.0f, 40.0f });
     EXPECT_EQ (proc.params[(size_t) param::vimoCapture]->getValue(), 1.0f);
-    EXPECT_EQ (vimo::zemb::ui::HistoryPanel::labelOf (proc.undoManager.getUndoDescription()), "CAPTURE");
+    EXPECT_EQ (vimo::zemb::undostep::labelOf (proc.undoManager.getUndoDescription()), "CAPTURE");
 
     const float mix = proc.params[(size_t) param::vimoMix]->getValue();
     mouse.dragBetween ({ 288.0f, 160.0f }, { 288.0f, 210.0f });

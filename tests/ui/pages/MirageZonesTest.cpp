@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/ParamIndex.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
 #include "tests/support/OfflineRenderer.h"
-#include "ui/editor/HistoryPanel.h"
 #include "ui/pages/MirageView.h"
 
 #include <cmath>
 #include <vector>
 
-using vimo::zemb::ui::HistoryPanel;
+namespace undostep = vimo::zemb::undostep;
 using vimo::zemb::ui::MirageView;
 namespace param = vimo::zemb::param;
 
@@ -331,8 +331,8 @@ TEST_F (MirageControls, DoubleClickHoldsAndLetsGoOfTheMemoryAsNamedSteps)
     {
         doubleClick (c.at);
         EXPECT_EQ (plain (param::vimoCapture), c.capture);
-        EXPECT_EQ (HistoryPanel::labelOf (proc.undoManager.getUndoDescription()), c.label);
-        EXPECT_GT (HistoryPanel::timeOf (proc.undoManager.getUndoDescription()), 0);
+        EXPECT_EQ (undostep::labelOf (proc.undoManager.getUndoDescription()), c.label);
+        EXPECT_GT (undostep::timeOf (proc.undoManager.getUndoDescription()), 0);
     }
 
     const auto steps = proc.undoManager.getUndoDescriptions().size();
@@ -372,7 +372,7 @@ TEST_F (MirageControls, EveryWheelTurnIsOneNamedStepOfTheZonesControl)
 
         EXPECT_NEAR (plain (c.index), c.expected, c.expected * 1e-4f);
         EXPECT_EQ (proc.undoManager.getUndoDescriptions().size(), steps + 1);
-        EXPECT_EQ (HistoryPanel::labelOf (proc.undoManager.getUndoDescription()), c.label);
+        EXPECT_EQ (undostep::labelOf (proc.undoManager.getUndoDescription()), c.label);
         EXPECT_EQ (tableIndices (log.begun), std::vector<int> { c.index });
         EXPECT_EQ (log.ended, log.begun);
         EXPECT_TRUE (view.hudLabel.isEmpty());

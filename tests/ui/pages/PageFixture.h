@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/ZembParams.h"
+#include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
 #include "tests/support/UiMessages.h"
-#include "ui/editor/HistoryPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ struct PageFixture : ::testing::Test
 
     juce::String lastStepLabel() const
     {
-        return zemb::ui::HistoryPanel::labelOf (processor.undoManager.getUndoDescription());
+        return zemb::undostep::labelOf (processor.undoManager.getUndoDescription());
     }
 
     VimoZembProcessor processor;
