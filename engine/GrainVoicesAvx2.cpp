@@ -1,13 +1,27 @@
 // The grain loop's eight-lane build: both channels' four neighbours of a voice in one vector, so the
-// weights, gains and sums take one multiply or add where the four-lane build takes two. Compiled with
-// -mavx2 (no FMA, no contraction: the lanes round exactly as the four-lane build's do) and called only
+// weights, gains and sums take one multiply or add where the four-lane build takes two. Only the code
+// after the target switch below is AVX2: the shared headers before it keep the plain instruction set,
+// so no out-of-line copy of theirs can carry AVX2 into the rest of the program. No FMA and no
+// contraction (-ffp-contract=off): the lanes round exactly as the four-lane build's do. Called only
 // where the processor runs AVX2.
+#include "engine/Grain.h"
 #include "engine/GrainRead.h"
-#include "engine/GrainVoicesLoop.h"
+#include "engine/GrainVoices.h"
+#include "engine/MemoryStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 
  #include <immintrin.h>
+
+ #pragma GCC push_options
+ #pragma GCC target("avx2")
+
+ #include "engine/GrainVoicesLoop.h"   // its loop body is internal to this unit, so it may be AVX2
 
 namespace vimo::zemb::grainvoices
 {
@@ -62,4 +76,5 @@ Sums sumVoicesAvx2 (Grain* voices, int count, const MemoryStore& store, double e
 }
 } // namespace vimo::zemb::grainvoices
 
+ #pragma GCC pop_options
 #endif
