@@ -7,6 +7,7 @@
 #include "engine/Grain.h"
 #include "engine/GrainVoices.h"
 #include "engine/MemoryStore.h"
+#include "engine/RingWrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,23 +17,6 @@ namespace vimo::zemb::grainvoices
 {
 namespace
 {
-// A read position carried on into the ring 0..C, as the vimo's wrap does (most steps stay inside).
-inline double wrapStep (double x, double capacity) noexcept
-{
-    if (x >= 0.0 && x < capacity)
-        return x;
-
-    double r = x - std::floor (x / capacity) * capacity;
-
-    if (r < 0.0)
-        r += capacity;
-
-    if (! (r < capacity) || ! (r >= 0.0))
-        r = 0.0;
-
-    return r;
-}
-
 // Against the formula in double precision each voice stays within 2e-6 of full scale for samples up
 // to ±2 (the 16-bit range): t is a float (as in the plain read), the weights (|weights| summing to at
 // most 1.25) and the products round to float, the window is the double rotation rounded once to
@@ -77,7 +61,7 @@ inline Sums sumVoicesWith (Grain* voices, int count, const MemoryStore& store, d
         // env and pan go into the weights, so a voice adds one product per channel
         Lanes::add (sum, near, (float) (p - (double) i), (float) env * g.gainLeft, (float) env * g.gainRight);
 
-        g.position = wrapStep (p + g.rate, capacity);
+        g.position = wrap (p + g.rate, capacity);
 
         if (! g.pulse)
             g.window.advance();

@@ -1,5 +1,7 @@
 #include "engine/MemoryVimo.h"
 
+#include "engine/RingWrap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,24 +28,6 @@ constexpr double nearestToNow = 8.0;             // never read closer than 8 sam
 constexpr double shortestSlice = 64.0;           // a slice shorter than this plays as 64 samples
 
 double frac (double x) noexcept { return x - std::floor (x); }
-
-// Brings a position into the ring 0..C; anything not finite lands on 0 rather than poisoning state.
-double wrap (double x, double capacity) noexcept
-{
-    // Most calls are already inside the ring; the result is the same as the full formula.
-    if (x >= 0.0 && x < capacity)
-        return x;
-
-    double r = x - std::floor (x / capacity) * capacity;
-
-    if (r < 0.0)
-        r += capacity;
-
-    if (! (r < capacity) || ! (r >= 0.0))
-        r = 0.0;
-
-    return r;
-}
 
 // Keeps a grain's start inside the memory: a forward grain must not overtake now, and the grain's
 // whole travel must stay clear of the oldest end of the ring.
