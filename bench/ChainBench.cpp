@@ -1,7 +1,8 @@
 // The whole chain at its heaviest: GRAIN with every grain sounding, a driven resonant LP 24, COLOR ECHO
 // and MOTION SPACE slots, all of AGE, a BUCKET echo, a SHIMMER reverb, FX ONLY and the looper
 // overdubbing a fifth up. HeavyChainThroughput reports seconds of audio per CPU second at 48 kHz
-// (audio_seconds; the target is at least 20). HeavyChainWorstChunk renders 60 s at 96 kHz over a full
+// (audio_seconds; the target is at least 20) and its cost per sample over juce::dsp::Reverb's, measured
+// after every 100 ms of the chain in the same run (over_reverb). HeavyChainWorstChunk renders 60 s at 96 kHz over a full
 // 32-second loop, starting an overdub 10 s in, and reports the chunks' CPU times as fractions of the
 // chunk's real-time length: the slowest (worst_fraction; the target is under 0.25), the median, the
 // 99th and 99.9th percentiles, the slowest in the second after the overdub start (also over the
@@ -103,10 +104,47 @@ struct HeavyRig
     float inPeak = 0.0f, outPeak = 0.0f;
 };
 
+// juce::dsp::Reverb over 32-sample blocks of the same kind of noise, for a cost to compare with in
+// the same run: its CPU seconds per sample are added up block by block.
+struct ReverbBeside
+{
+    ReverbBeside() : buffer (2, 4800)
+    {
+        reverb.prepare ({ 48000.0, (juce::uint32) chunk, 2 });
+        juce::Random random (3);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    }
+
+    // 100 ms of audio; the buffer is refilled with the reverb's own tail, which keeps it busy.
+    void render()
+    {
+        juce::dsp::AudioBlock<float> whole (buffer);
+        const double start = threadCpuSeconds();
+        for (int at = 0; at < buffer.getNumSamples(); at += chunk)
+        {
+            auto block = whole.getSubBlock ((size_t) at, (size_t) chunk);
+            reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+        busy += threadCpuSeconds() - start;
+        samples += buffer.getNumSamples();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    double secondsPerSample() const { return busy / (double) samples; }
+
+    juce::dsp::Reverb reverb;
+    juce::AudioBuffer<float> buffer;
+    double busy = 0.0;
+    long samples = 0;
+};
+
 void HeavyChainThroughput (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     HeavyRig rig (48000.0);
+    ReverbBeside reverb;
 
     // a second of loop, then the overdub runs through the whole measurement
     rig.engine->loopRequests.fetch_or (Engine::press);
@@ -117,15 +155,25 @@ void HeavyChainThroughput (benchmark::State& state)
     rig.render (1.0);
 
     constexpr int chunksPerIteration = 150;   // 100 ms
+    double busy = 0.0;
     for (auto _ : state)
     {
+        const double start = threadCpuSeconds();
         for (int c = 0; c < chunksPerIteration; ++c)
             rig.renderChunk();
         benchmark::DoNotOptimize (rig.outPeak);
+        busy += threadCpuSeconds() - start;
+
+        // the reference right after each 100 ms, so a machine that speeds up or slows down shows in both
+        state.PauseTiming();
+        reverb.render();
+        state.ResumeTiming();
     }
 
-    state.counters["audio_seconds"] = benchmark::Counter ((double) state.iterations() * chunksPerIteration * chunk / 48000.0,
-                                                          benchmark::Counter::kIsRate);
+    const double samples = (double) state.iterations() * chunksPerIteration * chunk;
+    state.counters["audio_seconds"] = benchmark::Counter (samples / 48000.0, benchmark::Counter::kIsRate);
+    // the chain's cost per sample over juce::dsp::Reverb's, both measured in this run
+    state.counters["over_reverb"] = busy / samples / reverb.secondsPerSample();
 }
 
 // A plain loop that stands in for a chunk: a chain of float operations whose cost depends on nothing

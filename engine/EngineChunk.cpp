@@ -203,8 +203,8 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
         triggerEnvelope (i, outL, outR, clocks);
         stepEnvelope();
 
-        // FILTER, COLOR slot, AGE
-        shapeWet (outL, outR, clocks.samplesPerBeat);
+        // FILTER, and AGE's draws
+        shapeWet (i, outL, outR);
 
         wetL[i] = outL;
         wetR[i] = outR;
@@ -216,7 +216,8 @@ void ZembEngine::renderChunk (float* left, float* right, int n, const Transport&
     // STEPS triggers are one-shot per step change, whichever ENV mode heard them.
     stepTrigger = 0;
 
-    // 7. MOTION slot, ECHO, then SPACE, on the wet buffers.
+    // 7. COLOR slot, AGE and MOTION slot, then ECHO and SPACE, on the wet buffers.
+    runColorAndAge (n, clocks.samplesPerBeat);
     runMotion (n, clocks.samplesPerBeat);
     runEchoAndSpace (n, clocks.samplesPerBeat);
 

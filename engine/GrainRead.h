@@ -4,7 +4,7 @@
 // every sample, so this is the heart of GRAIN's cost. Audio thread: plain arithmetic, no allocation.
 //
 // The weights give the same cubic as the read's nested form, y0 + t (0.5 (y1 - y-1) + t (...)),
-// rounded differently: see the bound in MemoryVimo's grain loop.
+// rounded differently: see the bound in the grain loop (GrainVoicesLoop.h).
 #pragma once
 
 #include "engine/MemoryStore.h"

@@ -1,6 +1,6 @@
 #include "engine/MemoryVimo.h"
 
-#include "engine/GrainRead.h"
+#include "engine/RingWrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,24 +29,6 @@ constexpr double shortestSlice = 64.0;           // a slice shorter than this pl
 
 double frac (double x) noexcept { return x - std::floor (x); }
 
-// Brings a position into the ring 0..C; anything not finite lands on 0 rather than poisoning state.
-double wrap (double x, double capacity) noexcept
-{
-    // Most calls are already inside the ring; the result is the same as the full formula.
-    if (x >= 0.0 && x < capacity)
-        return x;
-
-    double r = x - std::floor (x / capacity) * capacity;
-
-    if (r < 0.0)
-        r += capacity;
-
-    if (! (r < capacity) || ! (r >= 0.0))
-        r = 0.0;
-
-    return r;
-}
-
 // Keeps a grain's start inside the memory: a forward grain must not overtake now, and the grain's
 // whole travel must stay clear of the oldest end of the ring.
 double limitDistance (double distance, double rate, double traveled, double own, double capacity) noexcept
@@ -72,6 +54,7 @@ void MemoryVimo::prepare (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     blockSize = std::max (newBlockSize, 32);
     fadeStep6ms = (float) (1.0 / (0.006 * sampleRate));
+    sumVoices = grainvoices::widest();
     reset();
 }
 
@@ -378,62 +361,12 @@ MemoryVimo::Frame MemoryVimo::renderSample (const MemoryStore& store, std::int64
             }
         }
 
-        // Every sounding voice, in slot order. Each read's four neighbours and its weights are
-        // four-lane vectors; env and pan go into the weights, so a voice adds one product per channel.
-        //
-        // Against the formula in double precision each voice stays within 2e-6 of full scale for
-        // samples up to ±2 (the 16-bit range): t is a float (as in the plain read), the weights
-        // (|weights| summing to at most 1.25) and the products round to float, the window is the
-        // double rotation rounded once to float. Measured: about 3e-7 per voice, as the plain read;
-        // the sum of 24 voices stays within 5e-5 (-86 dB) before normalisation.
-        using grainread::Float4;
-        const double edgeSamples = 0.003 * sr;   // PULSE slices open and close over 3 ms
-        const int ringSize = store.capacity;
-        const double innerEnd = capacity - 2.0;
-        const std::int16_t* const ringLeft = store.left.data();
-        const std::int16_t* const ringRight = store.right.data();
-        Float4 sumLeft {}, sumRight {};
-
-        for (auto& g : grains)
-        {
-            if (! g.active)
-                continue;
-
-            const double env = g.pulse ? std::min ((double) std::min (g.length - g.age, g.age) / edgeSamples, 1.0)
-                                       : g.window.value();   // 0.5 - 0.5 cos(2 pi age / length)
-
-            // Positions 1..C-2 read inside the ring; the rest take the plain read's clamp and wraps.
-            const double p = g.position;
-            int i;
-            grainread::Neighbours near;
-
-            if (p >= 1.0 && p < innerEnd)
-            {
-                i = (int) p;
-                near = grainread::inner (ringLeft, ringRight, i);
-            }
-            else
-            {
-                i = std::clamp ((int) (p >= 0.0 && p < capacity ? p : 0.0), 0, ringSize - 1);
-                near = grainread::wrapped (store, i);
-            }
-
-            const Float4 weights = grainread::cubicWeights ((float) (p - (double) i));
-            sumLeft += near.left * (weights * ((float) env * g.gainLeft));
-            sumRight += near.right * (weights * ((float) env * g.gainRight));
-
-            g.position = wrap (p + g.rate, capacity);
-
-            if (! g.pulse)
-                g.window.advance();
-
-            if (++g.age >= g.length)
-                g.active = false;
-        }
+        // Every sounding voice, in slot order.
+        const auto sums = sumVoices (grains.data(), grainSlots, store, 0.003 * sr);   // PULSE edges: 3 ms
 
         // The raw 16-bit units scale to full scale by a power of two, exactly.
-        out.left = (float) ((double) (grainread::sum (sumLeft) * MemoryStore::toFloat) / normalisation);
-        out.right = (float) ((double) (grainread::sum (sumRight) * MemoryStore::toFloat) / normalisation);
+        out.left = (float) ((double) (sums.left * MemoryStore::toFloat) / normalisation);
+        out.right = (float) ((double) (sums.right * MemoryStore::toFloat) / normalisation);
     }
 
     out.left *= modeGain;

@@ -5,7 +5,8 @@
 // and settings always give the same output.
 #pragma once
 
-#include "engine/HannWindow.h"
+#include "engine/Grain.h"
+#include "engine/GrainVoices.h"
 #include "engine/MemoryStore.h"
 #include "engine/ZembParams.h"
 
@@ -16,20 +17,6 @@
 
 namespace vimo::zemb
 {
-
-/** One grain or PULSE slice voice. */
-struct Grain
-{
-    double position = 0.0;  // read position in the ring, samples
-    double rate = 0.0;      // ring samples advanced per output sample; negative plays backwards
-    int age = 0;            // samples played
-    int length = 16;        // samples, at least 16
-    float gainLeft = 0.0f;
-    float gainRight = 0.0f;
-    bool pulse = false;     // a PULSE slice with 3 ms edges; false = a Hann-windowed grain
-    bool active = false;
-    HannWindow window;      // a grain's envelope, stepped with its age
-};
 
 class MemoryVimo
 {
@@ -113,6 +100,7 @@ private:
     double sampleRate = 48000.0;
     int blockSize = 512;
     float fadeStep6ms = 1.0f / 288.0f;   // 1 / (0.006 * sr): the 6 ms fades of mode, read and gate
+    grainvoices::SumVoices sumVoices = grainvoices::widest();   // the grain loop for this processor
 
     // Vimo state (the capture edge before it is the engine's).
     int runningModeNow = modeOff;

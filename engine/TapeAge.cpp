@@ -71,23 +71,61 @@ void TapeAge::setChunk (float wow, float flutter, float saturate, float loss, fl
     dropoutChance = 1.4f * dropoutAmount / (float) rate;
 }
 
-void TapeAge::bend (float& left, float& right, int written, juce::Random& random) noexcept
+void TapeAge::draw (int sample, juce::Random& random) noexcept
 {
-    // the wow's speed drifts towards a new random target every 350 ms
-    if (driftCountdown-- < 2)
+    if (! active || lineLeft.empty())
+        return;
+
+    const auto s = (size_t) sample;
+
+    if (bends)
     {
-        driftCountdown = (int) (0.35 * rate);
-        driftTarget = 2.0f * random.nextFloat() - 1.0f;
+        // the wow's speed drifts towards a new random target every 350 ms
+        if (driftCountdown-- < 2)
+        {
+            driftCountdown = (int) (0.35 * rate);
+            driftTarget = 2.0f * random.nextFloat() - 1.0f;
+        }
+
+        drift += (driftTarget - drift) * driftFollow;
+        wowFlutter.advance ((0.45 + 0.3 * drift) * secondsPerSample);
+
+        // the shapes within TapeWowFlutter::errorBound of their sines
+        const double delay = flutterDepth * wowFlutter.flutterShape() + wowDepth * wowFlutter.wowShape();
+        plannedDelay[s] = std::clamp (delay, 0.0, (double) ((int) lineLeft.size() - 4));
     }
 
-    drift += (driftTarget - drift) * driftFollow;
-    wowFlutter.advance ((0.45 + 0.3 * drift) * secondsPerSample);
+    if (lossAmount > 0.0f)
+    {
+        hissDrift += (2.0f * random.nextFloat() - 1.0f - hissDrift) * 0.45f;
+        plannedHiss[s] = hissLevel * hissDrift;
+    }
 
-    // the shapes within TapeWowFlutter::errorBound of their sines
+    plannedGain[s] = 1.0f;   // x 1 leaves every frame exactly as it is
+
+    if (dropoutAmount > 0.0f || dropoutGain < 0.9999f)
+    {
+        if (dropoutCountdown < 1)
+        {
+            if (dropoutChance > random.nextFloat())
+            {
+                dropoutCountdown = (int) ((random.nextDouble() * 0.22 + 0.03) * rate);   // 30 to 250 ms
+                dropoutTarget = 1.0f - dropoutAmount * (0.4f + 0.55f * random.nextFloat());
+            }
+        }
+        else if (--dropoutCountdown == 0)
+        {
+            dropoutTarget = 1.0f;
+        }
+
+        dropoutGain += (dropoutTarget - dropoutGain) * dropoutFollow;
+        plannedGain[s] = dropoutGain;
+    }
+}
+
+void TapeAge::bend (float& left, float& right, int written, double delay) const noexcept
+{
     const int size = (int) lineLeft.size();
-    double delay = flutterDepth * wowFlutter.flutterShape() + wowDepth * wowFlutter.wowShape();
-    delay = std::clamp (delay, 0.0, (double) (size - 4));
-
     double position = written - delay;
     if (position < 0.0)
         position += size;
@@ -108,7 +146,7 @@ void TapeAge::restLoss (float left, float right) noexcept
     lossState[2][0] = lossState[2][1] = 0.0f;
 }
 
-void TapeAge::lose (float& left, float& right, juce::Random& random) noexcept
+void TapeAge::lose (float& left, float& right, float hiss) noexcept
 {
     const float low = lossLowCoefficient;
     const float cut = lossCutCoefficient;
@@ -124,34 +162,11 @@ void TapeAge::lose (float& left, float& right, juce::Random& random) noexcept
         *channel[c] = x - lossState[2][c];
     }
 
-    hissDrift += (2.0f * random.nextFloat() - 1.0f - hissDrift) * 0.45f;
-    const float hiss = hissLevel * hissDrift;
-
     // the image narrows as the tape wears
     const float mid = 0.5f * (left + right);
     const float side = 0.5f * (left - right) * sideKeep;
     left = mid + side + hiss;
     right = mid - side + 0.8f * hiss;
-}
-
-void TapeAge::drop (float& left, float& right, juce::Random& random) noexcept
-{
-    if (dropoutCountdown < 1)
-    {
-        if (dropoutChance > random.nextFloat())
-        {
-            dropoutCountdown = (int) ((random.nextDouble() * 0.22 + 0.03) * rate);   // 30 to 250 ms
-            dropoutTarget = 1.0f - dropoutAmount * (0.4f + 0.55f * random.nextFloat());
-        }
-    }
-    else if (--dropoutCountdown == 0)
-    {
-        dropoutTarget = 1.0f;
-    }
-
-    dropoutGain += (dropoutTarget - dropoutGain) * dropoutFollow;
-    left *= dropoutGain;
-    right *= dropoutGain;
 }
 
 // x += (tanh(s x) s^−0.8 − x) × min(2 sat, 1), both channels' tanh at once
@@ -162,39 +177,45 @@ void TapeAge::saturate (float& left, float& right) const noexcept
     right += (_mm_cvtss_f32 (_mm_shuffle_ps (shaped, shaped, 1)) * saturateNorm - right) * saturateBlend;
 }
 
-void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
+void TapeAge::processChunk (float* left, float* right, int count) noexcept
 {
     const int size = (int) lineLeft.size();
     if (size == 0)
         return;
 
-    float l = left, r = right;
-    const int written = writeIndex;
-    lineLeft[(size_t) written] = l;
-    lineRight[(size_t) written] = r;
-    writeIndex = written + 1 < size ? written + 1 : 0;
-
-    if (! active)
+    for (int i = 0; i < count; ++i)
     {
-        restLoss (l, r);
-        return;
+        float l = left[i], r = right[i];
+        const int written = writeIndex;
+        lineLeft[(size_t) written] = l;
+        lineRight[(size_t) written] = r;
+        writeIndex = written + 1 < size ? written + 1 : 0;
+
+        if (! active)
+        {
+            restLoss (l, r);
+            continue;
+        }
+
+        if (bends)
+            bend (l, r, written, plannedDelay[(size_t) i]);
+
+        if (saturateAmount > 0.0f)
+            saturate (l, r);
+
+        if (lossAmount > 0.0f)
+            lose (l, r, plannedHiss[(size_t) i]);
+        else
+            restLoss (l, r);
+
+        left[i] = l * plannedGain[(size_t) i];
+        right[i] = r * plannedGain[(size_t) i];
     }
+}
 
-    if (bends)
-        bend (l, r, written, random);
-
-    if (saturateAmount > 0.0f)
-        saturate (l, r);
-
-    if (lossAmount > 0.0f)
-        lose (l, r, random);
-    else
-        restLoss (l, r);
-
-    if (dropoutAmount > 0.0f || dropoutGain < 0.9999f)
-        drop (l, r, random);
-
-    left = l;
-    right = r;
+void TapeAge::process (float& left, float& right, juce::Random& random) noexcept
+{
+    draw (0, random);
+    processChunk (&left, &right, 1);
 }
 } // namespace vimo::zemb

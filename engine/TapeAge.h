@@ -1,13 +1,15 @@
 // AGE: tape ageing of the voice chain. Wow and flutter bend the pitch through a short delay line,
 // saturation rounds the peaks, loss darkens and thins the sound with a little hiss, and dropouts dip
-// the level for 30 to 250 ms. process() runs once per sample on the audio thread and never
-// allocates, locks or waits; it draws only from the engine's random generator, in a fixed order.
+// the level for 30 to 250 ms. Runs on the audio thread and never allocates, locks or waits. Its draws
+// from the engine's random generator never depend on the audio, so they are taken sample by sample
+// in the engine's order (draw) and the audio of the chunk is worked afterwards (processChunk).
 #pragma once
 
 #include "engine/TapeWowFlutter.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <vector>
 
 namespace vimo::zemb
@@ -27,18 +29,26 @@ public:
     // AGE runs when the amounts add up to at least 0.0005; below that the frame passes untouched.
     bool runs() const noexcept { return active; }
 
-    // One stereo frame in place. The frame is always written into the lines, so AGE can start
-    // again without a gap.
+    static constexpr int maxChunk = 32;
+
+    // Sample `sample` (0..31) of the chunk: everything that draws from the generator, in its order
+    // (drift target, hiss, dropouts), and what the audio will need of it.
+    void draw (int sample, juce::Random& random) noexcept;
+
+    // The chunk's `count` frames in place, with the draws taken for them. The frames are always
+    // written into the lines, so AGE can start again without a gap.
+    void processChunk (float* left, float* right, int count) noexcept;
+
+    // One stereo frame in place: draw and process of a one-sample chunk.
     void process (float& left, float& right, juce::Random& random) noexcept;
 
 private:
     // The stages work on the frame held in locals and are built into process(): a call each per
     // sample, and the stores through the caller's references, would cost more than most of them.
-    [[gnu::always_inline]] inline void bend (float& left, float& right, int written, juce::Random& random) noexcept;
+    [[gnu::always_inline]] inline void bend (float& left, float& right, int written, double delay) const noexcept;
     [[gnu::always_inline]] inline void saturate (float& left, float& right) const noexcept;
     [[gnu::always_inline]] inline void restLoss (float left, float right) noexcept;
-    [[gnu::always_inline]] inline void lose (float& left, float& right, juce::Random& random) noexcept;
-    [[gnu::always_inline]] inline void drop (float& left, float& right, juce::Random& random) noexcept;
+    [[gnu::always_inline]] inline void lose (float& left, float& right, float hiss) noexcept;
 
     double rate = 48000.0;
     double secondsPerSample = 1.0 / 48000.0;
@@ -68,5 +78,10 @@ private:
     float saturateDrive = 1.0f, saturateNorm = 1.0f, saturateBlend = 0.0f;
     float lossLowCoefficient = 0.0f, lossCutCoefficient = 0.0f, sideKeep = 1.0f, hissLevel = 0.0f;
     float dropoutChance = 0.0f;   // per sample
+
+    // The chunk's draws, per sample: the wow and flutter delay, the hiss, the dropout gain (1 when
+    // no dropout is under way).
+    std::array<double, maxChunk> plannedDelay {};
+    std::array<float, maxChunk> plannedHiss {}, plannedGain {};
 };
 } // namespace vimo::zemb

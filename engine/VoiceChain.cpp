@@ -146,7 +146,10 @@ void ZembEngine::mixVimo (int sample, float inL, float inR, float plainL, float 
     s.vimoMix += (t.vimoMix - s.vimoMix) * c;
     s.bypass += ((t.bypassOn ? 1.0f : 0.0f) - s.bypass) * c;
 
-    // the MOTION slot hears this sample's knobs once the chunk's loop is done
+    // the COLOR and MOTION slots hear this sample's knobs once the chunk's loop is done
+    colorKnobs.a[(size_t) sample] = s.colorA;
+    colorKnobs.b[(size_t) sample] = s.colorB;
+    colorKnobs.mix[(size_t) sample] = s.colorMix;
     motionKnobs.a[(size_t) sample] = s.motionA;
     motionKnobs.b[(size_t) sample] = s.motionB;
     motionKnobs.mix[(size_t) sample] = s.motionMix;
@@ -160,14 +163,22 @@ void ZembEngine::mixVimo (int sample, float inL, float inR, float plainL, float 
     dryRight[(size_t) sample] = through * (1.0f - m) * plainR;
 }
 
-void ZembEngine::shapeWet (float& wetL, float& wetR, double samplesPerBeat) noexcept
+void ZembEngine::shapeWet (int sample, float& wetL, float& wetR) noexcept
 {
     if (chain.filterRuns)
         filter.process (wetL, wetR, envelope.output, moduleGains[filterModule]);
 
-    color.process (wetL, wetR, chain.colorKind, mix.colorA, mix.colorB, mix.colorMix, samplesPerBeat);
-    // AGE draws from the engine's generator between the grains' draws, so it stays in the sample loop.
-    tapeAge.process (wetL, wetR, random);
+    // AGE draws from the engine's generator between the grains' draws; the draws never depend on the
+    // audio, so they are taken here and AGE's audio runs after the COLOR slot, over the whole chunk.
+    tapeAge.draw (sample, random);
+}
+
+void ZembEngine::runColorAndAge (int n, double samplesPerBeat) noexcept
+{
+    // Nothing after them feeds back into the sample loop.
+    color.processChunk (wetLeft.data(), wetRight.data(), n, chain.colorKind,
+                        colorKnobs.a.data(), colorKnobs.b.data(), colorKnobs.mix.data(), samplesPerBeat);
+    tapeAge.processChunk (wetLeft.data(), wetRight.data(), n);
 }
 
 void ZembEngine::runMotion (int n, double samplesPerBeat) noexcept

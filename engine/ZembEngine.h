@@ -247,13 +247,13 @@ public:
     };
     MixSmoothers mix;
 
-    // The MOTION slot's knobs and mix as they glide through the chunk, sample by sample: the slot runs
-    // after the per-sample loop, over the whole chunk, so its echo or reverb can take it in one call.
+    // The COLOR and MOTION slots' knobs and mix as they glide through the chunk, sample by sample: the
+    // slots run after the per-sample loop, over the whole chunk, so an echo or reverb takes it in one call.
     struct SlotKnobs
     {
         std::array<float, maxChunk> a {}, b {}, mix {};
     };
-    SlotKnobs motionKnobs;
+    SlotKnobs colorKnobs, motionKnobs;
 
     // Smoothing coefficients fixed at prepare.
     float smoothingCoefficient = 0.0f;   // 4 ms: slot knobs and mix
@@ -306,7 +306,8 @@ private:
     void resetChain();
     void setChainTargets (bool captureOn) noexcept;
     void mixVimo (int sample, float inL, float inR, float plainL, float plainR, float vimoL, float vimoR, float& wetL, float& wetR) noexcept;
-    void shapeWet (float& wetL, float& wetR, double samplesPerBeat) noexcept;
+    void shapeWet (int sample, float& wetL, float& wetR) noexcept;
+    void runColorAndAge (int n, double samplesPerBeat) noexcept;
     void runMotion (int n, double samplesPerBeat) noexcept;
     void runEchoAndSpace (int n, double samplesPerBeat) noexcept;
     void mixOutput (float* left, float* right, int n, float& outPeak) noexcept;

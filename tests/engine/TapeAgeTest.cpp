@@ -190,3 +190,58 @@ TEST (TapeAge, FollowsItsFormulasSampleBySampleWhileEveryAmountMoves)
         EXPECT_EQ (random.nextInt(), literalRandom.nextInt());
     }
 }
+
+// The engine takes AGE's draws in its sample loop and works the audio over the chunk afterwards:
+// that must sound exactly as sample by sample and leave the generator where it would have been,
+// for chunks of any length and with every amount moving, AGE resting and coming back.
+TEST (TapeAge, DrawsThenAChunkSoundAsSampleBySample)
+{
+    for (const int chunk : { 1, 7, 32 })
+    {
+        SCOPED_TRACE (chunk);
+        TapeAge bySample, byChunk;
+        bySample.prepare (48000.0);
+        byChunk.prepare (48000.0);
+        juce::Random sampleRandom (7749), chunkRandom (7749), noise (5);
+        std::vector<float> left ((size_t) chunk), right ((size_t) chunk);
+        long differing = 0, changed = 0;
+
+        for (int k = 0; k < (int) (8.0 * 48000.0 / chunk); ++k)
+        {
+            const double seconds = k * chunk / 48000.0;
+            auto sweep = [seconds] (double period) { return (float) std::clamp (0.5 + 0.8 * std::sin (twoPi * seconds / period), 0.0, 1.0); };
+            const float gain = std::fmod (seconds, 3.0) < 2.5 ? 1.0f : 0.0f;
+            for (auto* age : { &bySample, &byChunk })
+                age->setChunk (sweep (1.1) * gain, sweep (1.7) * gain, sweep (0.9) * gain, sweep (1.3) * gain, sweep (2.3) * gain, gain);
+
+            for (int i = 0; i < chunk; ++i)
+            {
+                left[(size_t) i] = 2.0f * noise.nextFloat() - 1.0f;
+                right[(size_t) i] = 2.0f * noise.nextFloat() - 1.0f;
+            }
+
+            auto expectedLeft = left, expectedRight = right;
+            for (int i = 0; i < chunk; ++i)
+            {
+                bySample.process (expectedLeft[(size_t) i], expectedRight[(size_t) i], sampleRandom);
+                byChunk.draw (i, chunkRandom);
+                (void) noise.nextInt();   // the grains' draws between AGE's
+                (void) sampleRandom.nextInt();
+                (void) chunkRandom.nextInt();
+            }
+
+            const auto input = left;
+            byChunk.processChunk (left.data(), right.data(), chunk);
+
+            for (size_t i = 0; i < (size_t) chunk; ++i)
+            {
+                differing += (left[i] != expectedLeft[i] || right[i] != expectedRight[i]) ? 1 : 0;
+                changed += left[i] != input[i] ? 1 : 0;
+            }
+        }
+
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (changed, 0);   // AGE did work on the audio
+        EXPECT_EQ (sampleRandom.nextInt(), chunkRandom.nextInt());
+    }
+}
