@@ -25,6 +25,7 @@ void VimoZembEditor::timerCallback()
 {
     nameReleasedGesture();
     keepRestingValues();
+    focusKeeper.watchModal();
 
     auto& readouts = proc.engine.readouts;
     const float in = readouts.inLevel.load (std::memory_order_relaxed);

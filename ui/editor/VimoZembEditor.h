@@ -6,6 +6,7 @@
 
 #include "engine/ZembParams.h"
 #include "ui/editor/CreditsPage.h"
+#include "ui/editor/FocusKeeper.h"
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/NameSpot.h"
 #include "ui/editor/RandomDock.h"
@@ -153,6 +154,7 @@ public:
     int lastLearnTarget = -1;
     size_t lastLinkCount = 0;
     double lastTickMs = 0;   // when the timer last ran, on the high-resolution millisecond clock
+    vimo::zemb::ui::FocusKeeper focusKeeper { *this };
 
 private:
     void paintSky (juce::Graphics&);
