@@ -184,8 +184,11 @@ menu_pick() {
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$top/menu.png"
     xdotool mousemove $((X + WIDTH / 3)) $((Y + $3)) sleep 0.3 click 1
-    sleep 0.5
-    ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' >/dev/null 2>&1 || fail "the menu at $1 $2 is still open after the pick"
+    for _ in $(seq 30); do
+        xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' >/dev/null 2>&1 || { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    fail "the menu at $1 $2 is still open 3 seconds after the pick"
 }
 
 quit_app() {

@@ -66,6 +66,11 @@ public:
 
     void applySkin (vimo::zemb::Skin skin);
     void applySize (float scale);
+    // The scale limited to minScale..maxScale and to what fits the screen with the window round it.
+    float fittedScale (float scale) const;
+    // The largest size the corner may drag to is what fits the screen; a larger window shrinks.
+    void keepInsideScreen();
+    void parentHierarchyChanged() override;
 
     // Puts a text on the status line at once; it stays 5 s, or while a MIDI learn is armed.
     void say (const juce::String& text);
@@ -83,6 +88,8 @@ public:
     void toggleHistory();
     void togglePad();
     void showViewMenu();
+    // The RANDOM dock's and RESET panel's ticks and amount into the settings file, while they are open.
+    void storeOverlayStates();
 
     // The header's preset field, SAVE and MIDI keys.
     void showPresetMenu();
@@ -147,6 +154,7 @@ public:
     vimo::zemb::ui::DipsPage dipsPage;
     int page = 0;
     float shownIn = 0, shownOut = 0;
+    juce::uint32 lastBlocksDone = 0, lastBlockMs = 0;   // the audio's block count and when it last moved
     std::unique_ptr<juce::FileChooser> presetChooser;
     juce::String status;
     juce::uint32 statusTime = 0;

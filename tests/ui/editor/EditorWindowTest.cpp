@@ -4,6 +4,7 @@
 #include "tests/support/UiDesktop.h"
 #include "tests/support/UiMouse.h"
 #include "tests/support/UiPixels.h"
+#include "ui/editor/ScreenFit.h"
 
 using vimo::test::EditorRig;
 
@@ -30,20 +31,58 @@ TEST_F (EditorRig, OpensAtTheStoredScaleWithinItsLimitsAndKeepsItsShape)
         { "this is not XML at all", 1000, 640 },
         { "<PROPERTIES><VALUE name=\"scale\"", 1000, 640 },
     };
+    // On a screen too small for a size, the largest that fits with a standalone window's frame
+    // (8 wide, 64 high) round it.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const int widest = std::min (area.getWidth() - 8, (area.getHeight() - 64) * 1000 / 640);
     for (const auto& c : cases)
     {
         settingsPath().deleteFile();
         if (! c.noFile)
             storeText (c.file);
         auto& e = open();
-        EXPECT_EQ (e.getWidth(), c.width) << c.file;
-        EXPECT_EQ (e.getHeight(), c.height) << c.file;
+        const int width = std::min (c.width, widest), height = c.width <= widest ? c.height : width * 640 / 1000;
+        EXPECT_NEAR (e.getWidth(), width, 1) << c.file;
+        EXPECT_NEAR (e.getHeight(), height, 1) << c.file;
         EXPECT_EQ (e.content.getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
         const auto corner = e.content.getBoundsInParent();   // the design as it lands in the window
-        EXPECT_EQ (corner.getWidth(), c.width) << c.file;
-        EXPECT_NEAR (corner.getHeight(), c.height, 1) << c.file;
+        EXPECT_EQ (corner.getWidth(), e.getWidth()) << c.file;
+        EXPECT_NEAR (corner.getHeight(), height, 1) << c.file;
         editor.reset();
     }
+}
+
+// However large the size asked for (stored, from the view menu, by the corner), the window with its
+// frame stays inside the screen's usable area; sizes that fit stay as asked.
+TEST_F (EditorRig, TheWindowNeverOpensLargerThanTheScreen)
+{
+    namespace fit = vimo::zemb::ui::screenFit;
+    const juce::Point<int> design { 1000, 640 };
+    struct Case { float asked; juce::Rectangle<int> area; juce::Point<int> frame; float given; };
+    const Case cases[] = {
+        { 1.75f, { 0, 0, 1920, 1200 }, { 8, 64 }, 1.75f },
+        { 1.75f, { 0, 0, 1600, 1200 }, { 8, 64 }, 1.592f },      // the width limits
+        { 1.75f, { 0, 30, 1920, 800 }, { 8, 64 }, 1.15f },       // the height limits (a panel took 30)
+        { 1.0f, { 0, 0, 1280, 1024 }, { 8, 64 }, 1.0f },         // fits: as asked
+        { 1.3f, { 0, 0, 800, 500 }, { 8, 64 }, 0.7f },           // too small for anything: the smallest
+        { 2.5f, {}, { 8, 64 }, 1.75f },                          // no display known: the limits only
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (fit::limit (c.asked, c.area, c.frame, design, 0.7f, 1.75f), c.given, 1e-4f) << c.area.toString();
+
+    store ({ { "scale", "1.75" } });
+    auto& e = open();
+    const auto area = fit::usableArea (e);
+    ASSERT_FALSE (area.isEmpty());
+    const auto inside = [&area] (juce::Point<int> size) { return size.x <= area.getWidth() && size.y <= area.getHeight(); };
+    const juce::Point<int> frame { 8, 64 };
+    EXPECT_TRUE (inside (e.getBounds().getBottomRight() + frame)) << e.getBounds().toString();
+    e.applySize (1.75f);
+    EXPECT_TRUE (inside (e.getBounds().getBottomRight() + frame)) << e.getBounds().toString();
+    EXPECT_TRUE (inside ({ e.getConstrainer()->getMaximumWidth() + frame.x, e.getConstrainer()->getMaximumHeight() + frame.y }));
+    EXPECT_NEAR (e.settingsFile->getDoubleValue ("scale"), e.getWidth() / 1000.0, 1e-3);
+    e.applySize (0.85f);
+    EXPECT_EQ (e.getWidth(), 850);
 }
 
 TEST_F (EditorRig, TheOtherSettingsFallBackOnTheirDefaultsOrLimits)
