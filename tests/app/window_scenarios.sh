@@ -645,8 +645,22 @@ resize)
     [ -n "$scale" ] || fail "the editor's settings hold no scale after the corner was dragged"
     start_app
     [ "$editor_w" = "$resized" ] || fail "the next start is $editor_w wide, the corner left it $resized (scale $scale)"
+    # The corner dragged far beyond the screen's bottom-right: the window grows no larger than the
+    # screen.
+    corner_x=$((editor_x + editor_w - 4)) corner_y=$((editor_y + editor_h - 4))
+    xdotool mousemove "$corner_x" "$corner_y" mousedown 1 sleep 0.2 mousemove 1599 1199 sleep 0.3 mouseup 1
+    sleep 1
+    measure
+    [ "$win_w" -le 1600 ] && [ "$win_h" -le 1200 ] \
+        || fail "the corner dragged the window to $win_w x $win_h, larger than the 1600 x 1200 screen"
     quit_app
-    echo "the corner made the editor $resized wide (scale $scale) and the next start kept it"
+    # A scale stored on a larger screen opens within this one.
+    sed -i 's/name="scale" val="[^"]*"/name="scale" val="1.75"/' "$editor_settings"
+    start_app
+    [ "$win_w" -le 1600 ] && [ "$win_h" -le 1200 ] || fail "a stored scale of 1.75 opened the window $win_w x $win_h on a 1600 x 1200 screen"
+    [ "$editor_w" -gt 1400 ] || fail "a stored scale of 1.75 opened the editor only $editor_w wide"
+    quit_app
+    echo "the corner made the editor $resized wide (scale $scale) and the next start kept it; the window stayed inside the screen when dragged past it and when a scale of 1.75 was stored"
     ;;
 pad)
     start_app

@@ -35,6 +35,7 @@ void VimoZembEditor::timerCallback()
     // The levels stay where the last block left them when the audio stops (a device gone, a host that
     // stopped calling): then the meters fall to silence.
     const auto tickMs = juce::Time::getMillisecondCounter();
+    bool quiet = false;
     if (const auto blocks = readouts.blocksDone.load (std::memory_order_relaxed); blocks != lastBlocksDone)
     {
         lastBlocksDone = blocks;
@@ -42,11 +43,13 @@ void VimoZembEditor::timerCallback()
     }
     else if (tickMs - lastBlockMs > quietMs)
     {
+        quiet = true;
         const auto fall = [] (float level) { return level * quietFall > levelStep ? level * quietFall : 0.0f; };
         in = fall (shownIn);
         out = fall (shownOut);
     }
-    if (std::abs (in - shownIn) > levelStep || std::abs (out - shownOut) > levelStep)
+    if (quiet ? (in != shownIn || out != shownOut)
+              : (std::abs (in - shownIn) > levelStep || std::abs (out - shownOut) > levelStep))
     {
         shownIn = in;
         shownOut = out;

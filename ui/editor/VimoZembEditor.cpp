@@ -134,9 +134,9 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     setWantsKeyboardFocus (true);
 
     setSize (designWidth, designHeight);
-    const float s = fittedScale (vimo::zemb::ui::editorSettings::scale (*settingsFile));
+    // Limited to the screen once the editor is in its window (parentHierarchyChanged).
+    const float s = vimo::zemb::ui::editorSettings::scale (*settingsFile);
     setSize ((int) std::round (designWidth * s), (int) std::round (designHeight * s));
-    keepInsideScreen();
 
     const int rate = vimo::zemb::ui::editorSettings::animaRate (*settingsFile);
     vimo::zemb::ui::MirageView::viewRate() = rate;
@@ -270,6 +270,9 @@ void VimoZembEditor::applySkin (vimo::zemb::Skin skin)
 float VimoZembEditor::fittedScale (float scale) const
 {
     namespace fit = vimo::zemb::ui::screenFit;
+    // Off the screen (rendered for a picture) any size goes.
+    if (getPeer() == nullptr)
+        return juce::jlimit (minScale, maxScale, scale);
     return fit::limit (scale, fit::usableArea (*this), fit::frameAround (*this), { designWidth, designHeight }, minScale,
                        maxScale);
 }
@@ -283,7 +286,11 @@ void VimoZembEditor::keepInsideScreen()
 void VimoZembEditor::parentHierarchyChanged()
 {
     AudioProcessorEditor::parentHierarchyChanged();
-    // Once the window has grown round the editor its frame is known.
+    if (getPeer() == nullptr)
+        return;
+    // Before the window shows, with a typical frame; again once the window has grown round the
+    // editor and its frame is known.
+    keepInsideScreen();
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VimoZembEditor> (this)]
     {
         if (safe != nullptr)

@@ -269,7 +269,7 @@ TEST_F (Keys, TheDockAndPanelOpenWhenTheWindowClosesKeepTheirTicksAndAmount)
     {
         auto& e = open();
         (e.*c.toggle)();
-        auto* dock = c.key == juce::String ("random") ? e.randomDock.get() : e.resetPanel.get();
+        auto* dock = juce::String (c.key) == "random" ? e.randomDock.get() : e.resetPanel.get();
         ASSERT_NE (dock, nullptr);
         dock->pick (c.ticks);
         dock->amount.setValue (35.0);

@@ -31,23 +31,18 @@ TEST_F (EditorRig, OpensAtTheStoredScaleWithinItsLimitsAndKeepsItsShape)
         { "this is not XML at all", 1000, 640 },
         { "<PROPERTIES><VALUE name=\"scale\"", 1000, 640 },
     };
-    // On a screen too small for a size, the largest that fits with a standalone window's frame
-    // (8 wide, 64 high) round it.
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const int widest = std::min (area.getWidth() - 8, (area.getHeight() - 64) * 1000 / 640);
     for (const auto& c : cases)
     {
         settingsPath().deleteFile();
         if (! c.noFile)
             storeText (c.file);
         auto& e = open();
-        const int width = std::min (c.width, widest), height = c.width <= widest ? c.height : width * 640 / 1000;
-        EXPECT_NEAR (e.getWidth(), width, 1) << c.file;
-        EXPECT_NEAR (e.getHeight(), height, 1) << c.file;
+        EXPECT_EQ (e.getWidth(), c.width) << c.file;
+        EXPECT_EQ (e.getHeight(), c.height) << c.file;
         EXPECT_EQ (e.content.getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
         const auto corner = e.content.getBoundsInParent();   // the design as it lands in the window
-        EXPECT_EQ (corner.getWidth(), e.getWidth()) << c.file;
-        EXPECT_NEAR (corner.getHeight(), height, 1) << c.file;
+        EXPECT_EQ (corner.getWidth(), c.width) << c.file;
+        EXPECT_NEAR (corner.getHeight(), c.height, 1) << c.file;
         editor.reset();
     }
 }
@@ -70,10 +65,17 @@ TEST_F (EditorRig, TheWindowNeverOpensLargerThanTheScreen)
     for (const auto& c : cases)
         EXPECT_NEAR (fit::limit (c.asked, c.area, c.frame, design, 0.7f, 1.75f), c.given, 1e-4f) << c.area.toString();
 
+    // The editor put into a window on the screen, as the standalone does; the window grows round it
+    // later.
     store ({ { "scale", "1.75" } });
+    juce::Component window;
+    window.setSize (100, 100);
+    vimo::test::putOnDesktop (window);
     auto& e = open();
+    window.addAndMakeVisible (e);
     const auto area = fit::usableArea (e);
     ASSERT_FALSE (area.isEmpty());
+    ASSERT_GT (1750 + 8, area.getWidth()) << "the test display is large enough for any size";
     const auto inside = [&area] (juce::Point<int> size) { return size.x <= area.getWidth() && size.y <= area.getHeight(); };
     const juce::Point<int> frame { 8, 64 };
     EXPECT_TRUE (inside (e.getBounds().getBottomRight() + frame)) << e.getBounds().toString();
@@ -83,6 +85,8 @@ TEST_F (EditorRig, TheWindowNeverOpensLargerThanTheScreen)
     EXPECT_NEAR (e.settingsFile->getDoubleValue ("scale"), e.getWidth() / 1000.0, 1e-3);
     e.applySize (0.85f);
     EXPECT_EQ (e.getWidth(), 850);
+    window.removeChildComponent (&e);
+    window.removeFromDesktop();
 }
 
 TEST_F (EditorRig, TheOtherSettingsFallBackOnTheirDefaultsOrLimits)
