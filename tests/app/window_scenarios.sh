@@ -161,6 +161,14 @@ pixels_apart() {
     compare -metric AE -fuzz "${3:-0}%" "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
 
+# The area $1 (x y w h) shot again lies within 30 pixels of the picture $2, or the scenario fails
+# with the text $3.
+expect_area_back() {
+    shot_area "$1" "$top/back.png"
+    apart=$(pixels_apart "$2" "$top/back.png" 3)
+    [ "$apart" -lt 30 ] || fail "$3 ($apart pixels apart)"
+}
+
 # The popup menu the app shows now (JUCE names its menu windows "menu").
 menu_window() {
     local menu
@@ -611,9 +619,7 @@ loop)
     keys ctrl+z
     click "${tab_x[0]}" "$tab_y"
     rest
-    shot_area "$mix_area" "$top/mix-undone.png"
-    apart=$(pixels_apart "$top/mix.png" "$top/mix-undone.png" 3)
-    [ "$apart" -lt 30 ] || fail "Ctrl+Z after CLEAR left the MIX knob $apart pixels from where it was"
+    expect_area_back "$mix_area" "$top/mix.png" "Ctrl+Z after CLEAR left the MIX knob apart from where it was"
     # shellcheck disable=SC2086
     click $loop_tab
     # shellcheck disable=SC2086
@@ -701,9 +707,7 @@ module-reset)
     [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "RESET from the HAZE menu changed nothing on its knobs"
     keys ctrl+z
     rest
-    shot_area "$haze_knobs" "$top/undone.png"
-    apart=$(pixels_apart "$top/before.png" "$top/undone.png" 3)
-    [ "$apart" -lt 30 ] || fail "Ctrl+Z after the menu's RESET left the HAZE knobs $apart pixels from the preset's"
+    expect_area_back "$haze_knobs" "$top/before.png" "Ctrl+Z after the menu's RESET left the HAZE knobs apart from the preset's"
     quit_app
     expect_preset_stored
     echo "loaded \"$name\"; RESET from the HAZE section's menu with the mouse, then Ctrl+Z: the knobs and the stored sound are the preset's"
