@@ -90,6 +90,7 @@ public:
         // Meters and the envelope, after every block.
         std::atomic<float> inLevel { 0.0f };      // peaks, linear, held with a decay of 0.85 per block
         std::atomic<float> outLevel { 0.0f };
+        std::atomic<juce::uint32> blocksDone { 0 };   // counts up once per block, wrapping; still when audio stops
         std::atomic<float> envLevel { 0.0f };
         std::atomic<bool> envOpen { false };      // attack, decay or sustain
 

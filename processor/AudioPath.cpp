@@ -226,4 +226,5 @@ void VimoZembProcessor::publishReadouts (float inPeak, float outPeak)
     readouts.envOpen.store (engine.envelopeOpen(), relaxed);
     readouts.inLevel.store (std::max (0.85f * readouts.inLevel.load (relaxed), inPeak), relaxed);
     readouts.outLevel.store (std::max (0.85f * readouts.outLevel.load (relaxed), outPeak), relaxed);
+    readouts.blocksDone.store (readouts.blocksDone.load (relaxed) + 1, relaxed);
 }

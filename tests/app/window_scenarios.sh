@@ -19,16 +19,22 @@
 #             and ORIGINAL: the stored sound is the one the app started on
 #   loop      (with jack_probe and jackd) on a JACK server of its own, fed a signal: a loop recorded
 #             with the LOOP page's loop switch shows on the tape and is stored; on the next start
-#             CLEAR empties the tape, the looper's UNDO brings the loop back, and the same loop is
-#             stored again
+#             a knob moved, CLEAR empties the tape (and is disabled with the focus on it), Ctrl+Z
+#             takes the knob back, the looper's UNDO brings the loop back, and the same loop and
+#             sound are stored again
 #   pad       the pad panel opened from its key, a drag on the pad, closed with Escape
+#   module-reset  the next factory preset, RESET picked with the mouse from the HAZE section's module
+#             menu, then Ctrl+Z: the knobs and the stored sound are the preset's
+#   learn-escape  MIDI LEARN picked with the mouse from the MIX knob's menu, then Escape: the learn is
+#             cancelled (the status line says so)
 #   resize    the window's corner dragged smaller; the next start keeps that size
 #   bad-input settings files that are truncated or not XML: the app starts on its defaults and quits
 #   pictures <folder>  (not a test) screenshots of the four pages in both skins and of an overlay
 #
 # Places on the window are in the editor's 1000 x 640 design units, scaled to the window. Each run
-# starts its own Xvfb display without a window manager; close_window closes the window as one would
-# (see jack_session.sh). Needs Xvfb, xdotool and ImageMagick's import, convert and compare.
+# starts its own Xvfb display, bare or, with VIMO_WINDOW_MANAGER=openbox, under openbox, as musicians
+# have one (focus and placement differ); close_window closes the window as one would (see
+# jack_session.sh). Needs Xvfb, xdotool and ImageMagick's import, convert and compare.
 set -u
 case_name=$1 app=$2 state_tool=$3 closer=$4
 shift 4
@@ -43,7 +49,7 @@ editor_settings="$home/.config/Pellmark Kaltrow/VIMO TAMBRELO.settings"
 presets="$home/Music/Pellmark Kaltrow/VIMO TAMBRELO/Presets"
 mkdir -p "$home"
 
-app_pid= closer_pid= xvfb_pid= wid= run=0
+app_pid= closer_pid= xvfb_pid= wm_pid= wid= run=0
 # The window's frame around the editor (border, title bar, the wrapper's notice), measured at start.
 chrome_w=8
 
@@ -70,6 +76,7 @@ cleanup() {
     alive "$closer_pid" && kill -TERM "$closer_pid" 2>/dev/null
     alive "$jack_probe_pid" && kill -TERM "$jack_probe_pid" 2>/dev/null && stop_pid "$jack_probe_pid" 30
     jack_server_stop
+    alive "$wm_pid" && kill -TERM "$wm_pid" 2>/dev/null
     alive "$xvfb_pid" && kill -TERM "$xvfb_pid" 2>/dev/null
     if [ -n "${VIMO_E2E_KEEP:-}" ]; then echo "kept $top"; else rm -rf "$top"; fi
 }
@@ -152,6 +159,44 @@ crop() {
 # given: the same value drawn again after a round trip may land a knob's dot a shade apart).
 pixels_apart() {
     compare -metric AE -fuzz "${3:-0}%" "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
+# The area $1 (x y w h) shot again lies within 30 pixels of the picture $2, or the scenario fails
+# with the text $3.
+expect_area_back() {
+    shot_area "$1" "$top/back.png"
+    apart=$(pixels_apart "$2" "$top/back.png" 3)
+    [ "$apart" -lt 30 ] || fail "$3 ($apart pixels apart)"
+}
+
+# The popup menu the app shows now (JUCE names its menu windows "menu").
+menu_window() {
+    local menu
+    for _ in $(seq 30); do
+        menu=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' 2>/dev/null | head -n 1)
+        [ -n "$menu" ] && { echo "$menu"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# A right-click at a design point, then a click with the mouse on the menu's item whose middle lies
+# $3 pixels below the menu window's top (its border and section header take 32, each row 19); the
+# menu's picture goes to menu.png.
+menu_pick() {
+    local menu
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$1" "$2") sleep 0.15 click 3
+    menu=$(menu_window) || fail "a right-click at $1 $2 opened no menu"
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$top/menu.png"
+    xdotool mousemove $((X + WIDTH / 3)) $((Y + $3)) sleep 0.3 click 1
+    for _ in $(seq 30); do
+        xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' >/dev/null 2>&1 || { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    fail "the menu at $1 $2 is still open 3 seconds after the pick"
 }
 
 quit_app() {
@@ -273,6 +318,9 @@ random_dock="24 440 452 176"; sound_pick="73 554"; roll_button="416 592"; origin
 haze_knobs="660 110 290 110"
 # The LOOP page: the tape (and its DRAG THE LOOP OUT key, drawn once a loop is closed), the big loop
 # switch, CLEAR and the looper's UNDO.
+# The HAZE section's title strip (its module menu), the MIX knob's face, the status line's text and
+# the MIDI key.
+haze_header="760 80"; mix_area="680 500 90 70"; status_line="20 616 480 24"; midi_key="710 16 24 26"
 loop_tab="846 30"; loop_tape="36 114 928 202"; drag_out_key="850 284 96 20"
 loop_switch="136 485"; clear_key="426 473"; looper_undo="304 521"
 
@@ -284,6 +332,20 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$top/display" ] && break; sleep 0.1; done
 [ -s "$top/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$top/display")"
+case "${VIMO_WINDOW_MANAGER:-}" in
+"") ;;
+openbox)
+    command -v openbox >/dev/null || fail "no openbox"
+    openbox --sm-disable >"$top/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+    ;;
+*) fail "unknown window manager $VIMO_WINDOW_MANAGER" ;;
+esac
 
 case "$case_name" in
 view)
@@ -532,7 +594,15 @@ loop)
     note "a loop of $seconds s is stored"
 
     # The next start plays the stored loop: CLEAR, and the looper's UNDO brings the same loop back.
+    stored_sound >"$top/sound.txt" || fail "the wrapper's settings file holds no sound after quitting"
     start_app
+    rest
+    shot_area "$mix_area" "$top/mix.png"
+    # shellcheck disable=SC2086
+    drag_knob $mix_knob
+    rest
+    shot_area "$mix_area" "$top/mix-moved.png"
+    [ "$(pixels_apart "$top/mix.png" "$top/mix-moved.png" 3)" -gt 50 ] || fail "moving the MIX knob changed nothing on it"
     # shellcheck disable=SC2086
     click $loop_tab
     rest
@@ -544,6 +614,14 @@ loop)
     await_area "$top/empty.png" "$loop_tape" "$top/cleared.png" less 30 10 \
         || fail "after CLEAR the tape is still $apart pixels from empty"
     note "cleared"
+    # CLEAR took the keyboard focus with the click and the page's timer has disabled it since.
+    sleep 0.5
+    keys ctrl+z
+    click "${tab_x[0]}" "$tab_y"
+    rest
+    expect_area_back "$mix_area" "$top/mix.png" "Ctrl+Z after CLEAR left the MIX knob apart from where it was"
+    # shellcheck disable=SC2086
+    click $loop_tab
     # shellcheck disable=SC2086
     click $looper_undo
     rest
@@ -552,7 +630,9 @@ loop)
     quit_app
     stored_loop >"$top/loop-again.txt" || fail "no loop is stored after CLEAR and UNDO"
     diff "$top/loop.txt" "$top/loop-again.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "the loop UNDO brought back is not the loop that was cleared"; }
-    echo "recorded a loop of $seconds s with the loop switch (peak $peak); on the next start CLEAR emptied the tape and UNDO brought back the same loop"
+    stored_sound >"$top/sound-again.txt" || fail "the wrapper's settings file holds no sound after the second start"
+    diff "$top/sound.txt" "$top/sound-again.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after Ctrl+Z the stored sound is not the one the app started on"; }
+    echo "recorded a loop of $seconds s with the loop switch (peak $peak); on the next start a knob moved, CLEAR emptied the tape, Ctrl+Z took the knob back and UNDO brought back the same loop"
     ;;
 resize)
     start_app
@@ -571,8 +651,22 @@ resize)
     [ -n "$scale" ] || fail "the editor's settings hold no scale after the corner was dragged"
     start_app
     [ "$editor_w" = "$resized" ] || fail "the next start is $editor_w wide, the corner left it $resized (scale $scale)"
+    # The corner dragged far beyond the screen's bottom-right: the window grows no larger than the
+    # screen.
+    corner_x=$((editor_x + editor_w - 4)) corner_y=$((editor_y + editor_h - 4))
+    xdotool mousemove "$corner_x" "$corner_y" mousedown 1 sleep 0.2 mousemove 1599 1199 sleep 0.3 mouseup 1
+    sleep 1
+    measure
+    [ "$win_w" -le 1600 ] && [ "$win_h" -le 1200 ] \
+        || fail "the corner dragged the window to $win_w x $win_h, larger than the 1600 x 1200 screen"
     quit_app
-    echo "the corner made the editor $resized wide (scale $scale) and the next start kept it"
+    # A scale stored on a larger screen opens within this one.
+    sed -i 's/name="scale" val="[^"]*"/name="scale" val="1.75"/' "$editor_settings"
+    start_app
+    [ "$win_w" -le 1600 ] && [ "$win_h" -le 1200 ] || fail "a stored scale of 1.75 opened the window $win_w x $win_h on a 1600 x 1200 screen"
+    [ "$editor_w" -gt 1400 ] || fail "a stored scale of 1.75 opened the editor only $editor_w wide"
+    quit_app
+    echo "the corner made the editor $resized wide (scale $scale) and the next start kept it; the window stayed inside the screen when dragged past it and when a scale of 1.75 was stored"
     ;;
 pad)
     start_app
@@ -598,6 +692,48 @@ pad)
     [ "$apart" -lt 2000 ] || fail "Escape left the pad panel over the page ($apart pixels apart)"
     quit_app
     echo "the PAD key opened the pad panel, a drag on the pad, Escape closed it"
+    ;;
+module-reset)
+    start_app
+    # shellcheck disable=SC2086
+    click $next_key
+    rest
+    shot_area "$haze_knobs" "$top/before.png"
+    # The menu: its border, the section header, TURN OFF, then RESET.
+    # shellcheck disable=SC2086
+    menu_pick $haze_header 61
+    rest
+    shot_area "$haze_knobs" "$top/after.png"
+    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "RESET from the HAZE menu changed nothing on its knobs"
+    keys ctrl+z
+    rest
+    expect_area_back "$haze_knobs" "$top/before.png" "Ctrl+Z after the menu's RESET left the HAZE knobs apart from the preset's"
+    quit_app
+    expect_preset_stored
+    echo "loaded \"$name\"; RESET from the HAZE section's menu with the mouse, then Ctrl+Z: the knobs and the stored sound are the preset's"
+    ;;
+learn-escape)
+    start_app
+    rest
+    shot_area "$status_line" "$top/quiet.png"
+    shot_area "$midi_key" "$top/midi-quiet.png"
+    # The menu: its border, the section header, then MIDI LEARN.
+    # shellcheck disable=SC2086
+    menu_pick $mix_knob 42
+    rest
+    shot_area "$status_line" "$top/learning.png"
+    shot_area "$midi_key" "$top/midi-learning.png"
+    [ "$(pixels_apart "$top/quiet.png" "$top/learning.png")" -gt 100 ] || fail "MIDI LEARN from the knob's menu put nothing on the status line"
+    [ "$(pixels_apart "$top/midi-quiet.png" "$top/midi-learning.png")" -gt 20 ] || fail "the MIDI key is not lit while the learn is armed"
+    keys Escape
+    rest
+    shot_area "$status_line" "$top/cancelled.png"
+    shot_area "$midi_key" "$top/midi-cancelled.png"
+    [ "$(pixels_apart "$top/learning.png" "$top/cancelled.png")" -gt 100 ] || fail "Escape after MIDI LEARN left the status line as it was"
+    apart=$(pixels_apart "$top/midi-quiet.png" "$top/midi-cancelled.png")
+    [ "$apart" -lt 10 ] || fail "after Escape the MIDI key is still lit ($apart pixels from unlit): the learn is armed"
+    quit_app
+    echo "MIDI LEARN picked with the mouse from the MIX knob's menu, Escape cancelled it"
     ;;
 bad-input)
     # Each: a file to spoil, what to write into it; the app must start at its default size and quit.

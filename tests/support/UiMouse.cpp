@@ -134,6 +134,11 @@ void WindowMouse::up (juce::Point<float> at)
     send (at, held);
 }
 
+void WindowMouse::holdKeys (juce::ModifierKeys keyboard)
+{
+    held = keyboard.withoutMouseButtons().withFlags (held.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
+}
+
 void WindowMouse::click (juce::Point<float> at, juce::ModifierKeys buttons)
 {
     down (at, buttons);

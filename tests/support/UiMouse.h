@@ -51,6 +51,8 @@ public:
     void drag (juce::Point<float> to);
     void up (juce::Point<float> at);
     void move (juce::Point<float> at);
+    // Shift, ctrl or alt pressed or let go while the button stays held; the next move tells the window.
+    void holdKeys (juce::ModifierKeys keyboard);
 
     void click (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void doubleClick (juce::Point<float> at);

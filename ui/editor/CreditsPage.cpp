@@ -231,6 +231,12 @@ void Page::close()
 
 void Page::mouseUp (const juce::MouseEvent&) { close(); }
 
+void Page::visibilityChanged()
+{
+    if (! isVisible())
+        stopTimer();
+}
+
 void Page::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
     scrollBy (-160.0f * wheel.deltaY);

@@ -39,6 +39,8 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    // Hidden by any means (a click, a key, the editor's Escape), it stops animating.
+    void visibilityChanged() override;
 
     // Advances the fade-in; slows down once every line has arrived.
     void timerCallback() override;

@@ -32,6 +32,14 @@ void storeState (juce::PropertiesFile* file, const char* key, const vimo::zemb::
 }
 } // namespace
 
+void VimoZembEditor::storeOverlayStates()
+{
+    if (randomDock != nullptr)
+        storeState (settingsFile.get(), "random", *randomDock);
+    if (resetPanel != nullptr)
+        storeState (settingsFile.get(), "reset", *resetPanel);
+}
+
 void VimoZembEditor::toggleRandomDock()
 {
     using vimo::zemb::ui::RandomDock;

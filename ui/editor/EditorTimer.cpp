@@ -12,6 +12,8 @@ namespace
 {
 constexpr juce::uint32 statusMs = 5000; // how long a status text stays
 constexpr float levelStep = 0.002f;     // the smallest level change the meters repaint for
+constexpr juce::uint32 quietMs = 500;   // no audio block for this long: the audio has stopped
+constexpr float quietFall = 0.6f;       // then the meters fall by this factor per tick
 } // namespace
 
 void VimoZembEditor::say (const juce::String& text)
@@ -44,11 +46,29 @@ void VimoZembEditor::timerCallback()
     followWindowVisibility();
     nameReleasedGesture();
     keepRestingValues();
+    focusKeeper.watchModal();
 
     auto& readouts = proc.engine.readouts;
-    const float in = readouts.inLevel.load (std::memory_order_relaxed);
-    const float out = readouts.outLevel.load (std::memory_order_relaxed);
-    if (std::abs (in - shownIn) > levelStep || std::abs (out - shownOut) > levelStep)
+    float in = readouts.inLevel.load (std::memory_order_relaxed);
+    float out = readouts.outLevel.load (std::memory_order_relaxed);
+    // The levels stay where the last block left them when the audio stops (a device gone, a host that
+    // stopped calling): then the meters fall to silence.
+    const auto tickMs = juce::Time::getMillisecondCounter();
+    bool quiet = false;
+    if (const auto blocks = readouts.blocksDone.load (std::memory_order_relaxed); blocks != lastBlocksDone)
+    {
+        lastBlocksDone = blocks;
+        lastBlockMs = tickMs;
+    }
+    else if (tickMs - lastBlockMs > quietMs)
+    {
+        quiet = true;
+        const auto fall = [] (float level) { return level * quietFall > levelStep ? level * quietFall : 0.0f; };
+        in = fall (shownIn);
+        out = fall (shownOut);
+    }
+    if (quiet ? (in != shownIn || out != shownOut)
+              : (std::abs (in - shownIn) > levelStep || std::abs (out - shownOut) > levelStep))
     {
         shownIn = in;
         shownOut = out;

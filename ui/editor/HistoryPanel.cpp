@@ -150,6 +150,9 @@ void HistoryPanel::resized()
     const int w = getWidth(), h = getHeight();
     list.setBounds (12, 40, std::max (0, w - 24), std::max (0, h - 84));
     close.setBounds (w - 92, h - 36, 76, 24);
+    // The list was scrolled while it had no height yet (the panel is built before it is laid out),
+    // which leaves NOW one row above the top: scroll again now that the rows have room.
+    list.scrollToEnsureRowIsOnscreen (currentRow());
 }
 
 void HistoryPanel::paint (juce::Graphics& g)

@@ -14,9 +14,16 @@ juce::String learnText (const juce::String& name)
     return "MIDI LEARN  |  " + name + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER";
 }
 
-juce::String linkText (int slot)
+// The target's lowest link, and how many links FORGET MIDI removes when there are more.
+juce::String linkText (const VimoZembProcessor& processor, int target, int slot)
 {
-    return "  (CC " + juce::String (slot % 128) + ", channel " + juce::String (slot / 128 + 1) + ")";
+    int count = 0;
+    for (const auto& link : processor.midiMap->links)
+        count += link.load() == target + 1 ? 1 : 0;
+    const auto lowest = "CC " + juce::String (slot % 128) + ", channel " + juce::String (slot / 128 + 1);
+    if (count <= 1)
+        return "  (" + lowest + ")";
+    return "  (" + juce::String (count) + " links: " + lowest + " and " + juce::String (count - 1) + " more)";
 }
 
 bool learnArmed (const VimoZembProcessor& processor)
@@ -82,7 +89,7 @@ juce::PopupMenu buildMidiMenu (const VimoZembProcessor& processor, int target)
     menu.addSectionHeader (processor.describeMidiTarget (target) + "  |  MIDI");
     menu.addItem (midimenu::learnId, "MIDI LEARN" + learnAdvice);
     if (const int slot = firstLinkOf (processor, target); slot >= 0)
-        menu.addItem (midimenu::forgetId, "FORGET MIDI" + linkText (slot));
+        menu.addItem (midimenu::forgetId, "FORGET MIDI" + linkText (processor, target, slot));
     if (learnArmed (processor))
         menu.addItem (midimenu::cancelId, "CANCEL MIDI LEARN");
     return menu;
@@ -132,7 +139,7 @@ juce::PopupMenu buildMidiMenuFor (const VimoZembProcessor& processor, const std:
         const int id = midimenu::firstGroupId + 2 * (int) k;
         menu.addItem (id, "MIDI LEARN " + name + learnAdvice);
         if (const int slot = firstLinkOf (processor, targets[k]); slot >= 0)
-            menu.addItem (id + 1, "FORGET MIDI " + name + linkText (slot));
+            menu.addItem (id + 1, "FORGET MIDI " + name + linkText (processor, targets[k], slot));
     }
     if (learnArmed (processor))
         menu.addItem (midimenu::cancelId, "CANCEL MIDI LEARN");

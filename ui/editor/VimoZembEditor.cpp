@@ -2,6 +2,7 @@
 
 #include "processor/VimoZembProcessor.h"
 #include "ui/editor/EditorSettings.h"
+#include "ui/editor/ScreenFit.h"
 #include "ui/pages/MirageView.h"
 
 namespace
@@ -27,8 +28,8 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     : AudioProcessorEditor (p),
       proc (p),
       randomIcon ("RANDOM: pick what changes (VIMO, COLOR, DIPS ...) and how much, then ROLL", IconKey::random),
-      undoIcon ("UNDO (cmd-Z)", IconKey::undo),
-      redoIcon ("REDO (cmd-shift-Z)", IconKey::redo),
+      undoIcon ("UNDO (ctrl-Z)", IconKey::undo),
+      redoIcon ("REDO (ctrl-shift-Z)", IconKey::redo),
       historyIcon ("HISTORY: every change, newest at the top; click one to go back to it", IconKey::history),
       resetIcon ("RESET: choose what to reset (the sound, a module, the loop, everything). Everything else stays; "
                  "UNDO takes it back. Your MIDI links, track name, skin and the song memory always stay",
@@ -134,6 +135,7 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
     setWantsKeyboardFocus (true);
 
     setSize (designWidth, designHeight);
+    // Limited to the screen once the editor is in its window (parentHierarchyChanged).
     const float s = vimo::zemb::ui::editorSettings::scale (*settingsFile);
     setSize ((int) std::round (designWidth * s), (int) std::round (designHeight * s));
 
@@ -154,6 +156,8 @@ VimoZembEditor::VimoZembEditor (VimoZembProcessor& p)
 VimoZembEditor::~VimoZembEditor()
 {
     stopTimer();
+    // A dock or panel open as the window closes keeps what was ticked, as closing it would.
+    storeOverlayStates();
     // Nothing may draw with the look and feel once it is gone.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
@@ -264,9 +268,40 @@ void VimoZembEditor::applySkin (vimo::zemb::Skin skin)
     repaint();
 }
 
+float VimoZembEditor::fittedScale (float scale) const
+{
+    namespace fit = vimo::zemb::ui::screenFit;
+    // Off the screen (rendered for a picture) any size goes.
+    if (getPeer() == nullptr)
+        return juce::jlimit (minScale, maxScale, scale);
+    return fit::limit (scale, fit::usableArea (*this), fit::frameAround (*this), { designWidth, designHeight }, minScale,
+                       maxScale);
+}
+
+void VimoZembEditor::keepInsideScreen()
+{
+    const float largest = fittedScale (maxScale);
+    setResizeLimits (700, 448, (int) std::round (designWidth * largest), (int) std::round (designHeight * largest));
+}
+
+void VimoZembEditor::parentHierarchyChanged()
+{
+    AudioProcessorEditor::parentHierarchyChanged();
+    if (getPeer() == nullptr)
+        return;
+    // Before the window shows, with a typical frame; again once the window has grown round the
+    // editor and its frame is known.
+    keepInsideScreen();
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VimoZembEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->keepInsideScreen();
+    });
+}
+
 void VimoZembEditor::applySize (float scale)
 {
-    const float s = juce::jlimit (minScale, maxScale, scale);
+    const float s = fittedScale (scale);
     setSize ((int) std::round (designWidth * s), (int) std::round (designHeight * s));
 
     if (settingsFile != nullptr)

@@ -6,6 +6,7 @@
 
 #include "engine/ZembParams.h"
 #include "ui/editor/CreditsPage.h"
+#include "ui/editor/FocusKeeper.h"
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/NameSpot.h"
 #include "ui/editor/RandomDock.h"
@@ -67,6 +68,11 @@ public:
 
     void applySkin (vimo::zemb::Skin skin);
     void applySize (float scale);
+    // The scale limited to minScale..maxScale and to what fits the screen with the window round it.
+    float fittedScale (float scale) const;
+    // The largest size the corner may drag to is what fits the screen; a larger window shrinks.
+    void keepInsideScreen();
+    void parentHierarchyChanged() override;
 
     // Puts a text on the status line at once; it stays 5 s, or while a MIDI learn is armed.
     void say (const juce::String& text);
@@ -84,6 +90,8 @@ public:
     void toggleHistory();
     void togglePad();
     void showViewMenu();
+    // The RANDOM dock's and RESET panel's ticks and amount into the settings file, while they are open.
+    void storeOverlayStates();
 
     // The header's preset field, SAVE and MIDI keys.
     void showPresetMenu();
@@ -153,6 +161,7 @@ public:
     vimo::zemb::ui::DipsPage dipsPage;
     int page = 0;
     float shownIn = 0, shownOut = 0;
+    juce::uint32 lastBlocksDone = 0, lastBlockMs = 0;   // the audio's block count and when it last moved
     std::unique_ptr<juce::FileChooser> presetChooser;
     juce::String status;
     juce::uint32 statusTime = 0;
@@ -166,6 +175,7 @@ public:
     // The ground under everything, drawn once per skin and size (see paintGround).
     juce::Image groundImage;
     juce::String groundKey;
+    vimo::zemb::ui::FocusKeeper focusKeeper { *this };
 
 private:
     void paintGround (juce::Graphics&);

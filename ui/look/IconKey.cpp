@@ -88,13 +88,13 @@ IconKey::IconKey (const juce::String& name, int iconKind) : juce::Button (name),
 
 void IconKey::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isLearnClick (e))
+    if (press.begin (e))
         juce::Button::mouseDown (e);
 }
 
 void IconKey::mouseUp (const juce::MouseEvent& e)
 {
-    if (! isLearnClick (e))
+    if (press.end())
         juce::Button::mouseUp (e);
 }
 

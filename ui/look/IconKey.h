@@ -2,6 +2,8 @@
 // knob, pad) and opens or does what its icon says.
 #pragma once
 
+#include "ui/look/LearnClick.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vimo::zemb::ui
@@ -25,6 +27,7 @@ protected:
 
 private:
     const int kind;
+    PlainPress press;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconKey)
 };

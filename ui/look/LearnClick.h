@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 namespace vimo::zemb::ui
 {
 
@@ -20,5 +22,24 @@ inline bool isLearnClick (const juce::MouseEvent& e) noexcept
 {
     return isLearnClick (e.mods);
 }
+
+/** Remembers whether a press began as a plain one, so that its release completes the click even when
+    ctrl has gone down meanwhile, and a learn press's release is ignored even when ctrl is up by then. */
+class PlainPress
+{
+public:
+    /** At the press: true when it plays the control. */
+    bool begin (const juce::MouseEvent& e) noexcept
+    {
+        plain = ! isLearnClick (e);
+        return plain;
+    }
+
+    /** At the release: true when the press it ends was a plain one. */
+    bool end() noexcept { return std::exchange (plain, false); }
+
+private:
+    bool plain = false;
+};
 
 } // namespace vimo::zemb::ui

@@ -2,21 +2,18 @@
 
 #include "ui/look/LearnClick.h"
 
-#include <utility>
-
 namespace vimo::zemb::ui
 {
 
 void LearnableButton::mouseDown (const juce::MouseEvent& e)
 {
-    playing = ! isLearnClick (e);
-    if (playing)
+    if (press.begin (e))
         juce::TextButton::mouseDown (e);
 }
 
 void LearnableButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (std::exchange (playing, false))
+    if (press.end())
         juce::TextButton::mouseUp (e);
 }
 

@@ -2,6 +2,8 @@
 // editor can offer MIDI learn over it instead.
 #pragma once
 
+#include "ui/look/LearnClick.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vimo::zemb::ui
@@ -16,8 +18,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
-    // A plain press is under way: its release completes the click even if ctrl went down meanwhile.
-    bool playing = false;
+    PlainPress press;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LearnableButton)
 };

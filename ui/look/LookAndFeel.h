@@ -49,6 +49,10 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> mousePos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    // JUCE's alert box, its icon drawn in proportion to the text inside the column the box keeps for
+    // it (JUCE's own draws it 130 pixels high, partly outside the box).
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
     // Tooltip text in font (13.5) and the text colour, wrapped by word into balanced lines.
     juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth) const;
 

@@ -173,3 +173,61 @@ void LookAndFeel::drawPowerKey (juce::Graphics& g, juce::Rectangle<float> area, 
     g.drawText (on ? "ON" : "OFF", area, juce::Justification::centred, true);
 }
 } // namespace vimo::zemb
+
+namespace vimo::zemb
+{
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                juce::TextLayout& textLayout)
+{
+    constexpr float corner = 4.0f;
+    constexpr int iconColumn = 80;   // what the alert window's layout keeps left of its text
+    constexpr float iconSize = 40.0f, textTop = 30.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), corner, 2.0f);
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), corner);
+
+    int textLeft = bounds.getX();
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> box ((float) bounds.getX() + ((float) iconColumn - iconSize) / 2.0f, textTop,
+                                          iconSize, iconSize);
+        juce::Path icon;
+        juce::Rectangle<float> glyphArea = box;
+        juce::Colour colour;
+        juce::juce_wchar glyph;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            icon.addTriangle (box.getCentreX(), box.getY(), box.getRight(), box.getBottom(), box.getX(), box.getBottom());
+            icon = icon.createPathWithRoundedCorners (3.0f);
+            glyphArea = box.withTrimmedTop (iconSize * 0.3f);
+            colour = juce::Colour (0x66ff2a00);
+            glyph = '!';
+        }
+        else
+        {
+            icon.addEllipse (box);
+            colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+            glyph = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        }
+        juce::GlyphArrangement marks;
+        marks.addFittedText ({ iconSize * 0.55f, juce::Font::bold }, juce::String::charToString (glyph), glyphArea.getX(),
+                             glyphArea.getY(), glyphArea.getWidth(), glyphArea.getHeight(), juce::Justification::centred,
+                             1);
+        marks.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (colour);
+        g.fillPath (icon);
+        textLeft += iconColumn;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, (int) textTop, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20)
+                            .toFloat());
+}
+} // namespace vimo::zemb

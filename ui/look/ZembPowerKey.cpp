@@ -23,13 +23,13 @@ ZembPowerKey::ZembPowerKey (juce::RangedAudioParameter& parameter)
 
 void ZembPowerKey::mouseDown (const juce::MouseEvent& e)
 {
-    if (! vimo::zemb::ui::isLearnClick (e))
+    if (press.begin (e))
         juce::Button::mouseDown (e);
 }
 
 void ZembPowerKey::mouseUp (const juce::MouseEvent& e)
 {
-    if (! vimo::zemb::ui::isLearnClick (e))
+    if (press.end())
         juce::Button::mouseUp (e);
 }
 

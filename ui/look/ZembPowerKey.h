@@ -1,6 +1,8 @@
 // The ON/OFF key of the editor's header: one click switches the whole effect on or off.
 #pragma once
 
+#include "ui/look/LearnClick.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class ZembPowerKey : public juce::Button
@@ -22,6 +24,7 @@ protected:
 private:
     juce::ParameterAttachment attachment;
     bool bypassed = false;
+    vimo::zemb::ui::PlainPress press;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZembPowerKey)
 };

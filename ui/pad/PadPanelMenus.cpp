@@ -13,7 +13,7 @@ namespace
 juce::String numbered (const char* key, int i) { return key + juce::String (i); }
 
 // What each axis answers to, after its letter in the target menu's heading.
-const char* const axisHints[] = { " (left / right)", " (down / up)", " (scroll, Option-drag)", " (Shift+scroll, Shift-drag)" };
+const char* const axisHints[] = { " (left / right)", " (down / up)", " (scroll, Alt-drag)", " (Shift+scroll, Shift-drag)" };
 
 // A file we could not write: the templates stay as they were, and the user hears so.
 const char* const notWritten = "PAD  |  \"Pad Templates.xml\" COULD NOT BE WRITTEN";

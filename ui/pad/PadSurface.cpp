@@ -149,7 +149,7 @@ void Panel::paint (juce::Graphics& g)
     g.setFont (style.makeFont (11.0f));
     const auto name = engine.templateName();
     g.drawText ((name.isNotEmpty() ? name + "   " : juce::String())
-                    + "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN",
+                    + "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN",
                 juce::Rectangle<float> (64.0f, 12.0f, std::max (w - 150.0f, 0.0f), 24.0f), juce::Justification::centredLeft,
                 true);
 

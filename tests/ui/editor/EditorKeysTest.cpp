@@ -69,6 +69,17 @@ TEST_F (Keys, CtrlZUndoesCtrlShiftZAndCtrlYRedoAndOtherCombinationsPassOn)
     }
 }
 
+TEST_F (Keys, TheHeaderNamesTheKeysOfThisKeyboard)
+{
+    auto& e = open();
+    EXPECT_EQ (e.undoIcon.getTooltip(), "UNDO (ctrl-Z)");
+    EXPECT_EQ (e.redoIcon.getTooltip(), "REDO (ctrl-shift-Z)");
+    for (auto* child : e.content.getChildren())
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child))
+            for (const char* mac : { "cmd", "option", "command" })
+                EXPECT_FALSE (tip->getTooltip().containsIgnoreCase (mac)) << tip->getTooltip();
+}
+
 TEST_F (Keys, EscapeBacksOutOfOneThingPerPressInItsOrder)
 {
     auto& e = open();
@@ -233,4 +244,41 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
     vimo::test::pumpMessagesUntil ([&e] { return e.randomDock == nullptr; }, 3000);
     EXPECT_EQ (e.randomDock, nullptr);
     e.removeFromDesktop();
+}
+
+TEST_F (Keys, EscapeThatHidesTheCreditsStopsTheirAnimation)
+{
+    auto& e = open();
+    e.credits.showOver (e.content);
+    ASSERT_TRUE (e.credits.isTimerRunning());
+    EXPECT_TRUE (e.keyPressed (KeyPress (KeyPress::escapeKey)));
+    EXPECT_FALSE (e.credits.isVisible());
+    EXPECT_FALSE (e.credits.isTimerRunning());
+}
+
+// The window closed with the RANDOM dock or the RESET panel open keeps what was ticked there, as
+// closing the dock or panel does.
+TEST_F (Keys, TheDockAndPanelOpenWhenTheWindowClosesKeepTheirTicksAndAmount)
+{
+    struct Case { void (VimoZembEditor::*toggle)(); const char* key; juce::StringArray ticks; };
+    const Case cases[] = {
+        { &VimoZembEditor::toggleRandomDock, "random", { "AGE", "ECHO" } },
+        { &VimoZembEditor::toggleResetPanel, "reset", { "LOOP" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto& e = open();
+        (e.*c.toggle)();
+        auto* dock = juce::String (c.key) == "random" ? e.randomDock.get() : e.resetPanel.get();
+        ASSERT_NE (dock, nullptr);
+        dock->pick (c.ticks);
+        dock->amount.setValue (35.0);
+        const auto state = dock->getState();
+        ASSERT_TRUE (state.startsWith ("35|")) << state;
+        editor.reset();
+
+        const auto stored = open().settingsFile->getValue (c.key);
+        EXPECT_EQ (stored, state) << c.key;
+        editor.reset();
+    }
 }

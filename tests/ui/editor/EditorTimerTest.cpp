@@ -8,6 +8,7 @@
 
 using vimo::test::EditorRig;
 using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
 
 namespace
 {
@@ -209,6 +210,7 @@ TEST_F (EditorRig, TheTimerRepaintsNothingWhileNothingChanges)
     EXPECT_GT (strip.paints, 0);
     EXPECT_EQ (header.paints, 0);
     processor.engine.readouts.inLevel = 0.5f;
+    ++processor.engine.readouts.blocksDone;   // the level of a block that has come
     pumpMessages (120);
     EXPECT_GT (header.paints, 0);
     header.paints = strip.paints = 0;
@@ -220,4 +222,25 @@ TEST_F (EditorRig, TheTimerRepaintsNothingWhileNothingChanges)
     for (auto* probe : { &header, &strip })
         e.content.removeChildComponent (probe);
     e.removeFromDesktop();
+}
+
+// A stopped audio device leaves the last block's levels in the readouts: the meters fall to silence
+// once no block has come for a moment, and show the levels again when blocks come back.
+TEST_F (EditorRig, TheMetersFallToSilenceOnceNoAudioBlockComes)
+{
+    auto& e = open();
+    auto& readouts = processor.engine.readouts;
+    readouts.inLevel = 0.8f;
+    readouts.outLevel = 0.6f;
+    const auto playing = [&readouts] { ++readouts.blocksDone; };
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { playing(); return e.shownIn == 0.8f && e.shownOut == 0.6f; }, 3000));
+    // While blocks keep coming the levels stand (a fixed time: this proves the meters do NOT fall).
+    const auto until = juce::Time::getMillisecondCounter() + 1000;
+    pumpMessagesUntil ([&] { playing(); return juce::Time::getMillisecondCounter() >= until; }, 2000);
+    EXPECT_EQ (e.shownIn, 0.8f);
+    EXPECT_EQ (e.shownOut, 0.6f);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&e] { return e.shownIn == 0.0f && e.shownOut == 0.0f; }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { playing(); return e.shownIn == 0.8f; }, 3000));
 }

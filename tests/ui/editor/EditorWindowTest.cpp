@@ -4,6 +4,7 @@
 #include "tests/support/UiDesktop.h"
 #include "tests/support/UiMouse.h"
 #include "tests/support/UiPixels.h"
+#include "ui/editor/ScreenFit.h"
 
 using vimo::test::EditorRig;
 
@@ -44,6 +45,48 @@ TEST_F (EditorRig, OpensAtTheStoredScaleWithinItsLimitsAndKeepsItsShape)
         EXPECT_NEAR (corner.getHeight(), c.height, 1) << c.file;
         editor.reset();
     }
+}
+
+// However large the size asked for (stored, from the view menu, by the corner), the window with its
+// frame stays inside the screen's usable area; sizes that fit stay as asked.
+TEST_F (EditorRig, TheWindowNeverOpensLargerThanTheScreen)
+{
+    namespace fit = vimo::zemb::ui::screenFit;
+    const juce::Point<int> design { 1000, 640 };
+    struct Case { float asked; juce::Rectangle<int> area; juce::Point<int> frame; float given; };
+    const Case cases[] = {
+        { 1.75f, { 0, 0, 1920, 1200 }, { 8, 64 }, 1.75f },
+        { 1.75f, { 0, 0, 1600, 1200 }, { 8, 64 }, 1.592f },      // the width limits
+        { 1.75f, { 0, 30, 1920, 800 }, { 8, 64 }, 1.15f },       // the height limits (a panel took 30)
+        { 1.0f, { 0, 0, 1280, 1024 }, { 8, 64 }, 1.0f },         // fits: as asked
+        { 1.3f, { 0, 0, 800, 500 }, { 8, 64 }, 0.7f },           // too small for anything: the smallest
+        { 2.5f, {}, { 8, 64 }, 1.75f },                          // no display known: the limits only
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (fit::limit (c.asked, c.area, c.frame, design, 0.7f, 1.75f), c.given, 1e-4f) << c.area.toString();
+
+    // The editor put into a window on the screen, as the standalone does; the window grows round it
+    // later.
+    store ({ { "scale", "1.75" } });
+    juce::Component window;
+    window.setSize (100, 100);
+    vimo::test::putOnDesktop (window);
+    auto& e = open();
+    window.addAndMakeVisible (e);
+    const auto area = fit::usableArea (e);
+    ASSERT_FALSE (area.isEmpty());
+    ASSERT_GT (1750 + 8, area.getWidth()) << "the test display is large enough for any size";
+    const auto inside = [&area] (juce::Point<int> size) { return size.x <= area.getWidth() && size.y <= area.getHeight(); };
+    const juce::Point<int> frame { 8, 64 };
+    EXPECT_TRUE (inside (e.getBounds().getBottomRight() + frame)) << e.getBounds().toString();
+    e.applySize (1.75f);
+    EXPECT_TRUE (inside (e.getBounds().getBottomRight() + frame)) << e.getBounds().toString();
+    EXPECT_TRUE (inside ({ e.getConstrainer()->getMaximumWidth() + frame.x, e.getConstrainer()->getMaximumHeight() + frame.y }));
+    EXPECT_NEAR (e.settingsFile->getDoubleValue ("scale"), e.getWidth() / 1000.0, 1e-3);
+    e.applySize (0.85f);
+    EXPECT_EQ (e.getWidth(), 850);
+    window.removeChildComponent (&e);
+    window.removeFromDesktop();
 }
 
 TEST_F (EditorRig, TheOtherSettingsFallBackOnTheirDefaultsOrLimits)

@@ -179,3 +179,28 @@ TEST_F (History, TheHistoryKeyOpensThePanelBesideTheOtherOverlaysAndItsCloseIsPo
     EXPECT_FALSE (e.historyIcon.getToggleState());
     EXPECT_NE (e.randomDock, nullptr);
 }
+
+// A long history opens showing the row of NOW, wherever it lies.
+TEST_F (History, ALongHistoryOpensWithNowOnScreen)
+{
+    auto& e = open();
+    for (int i = 0; i < 60; ++i)
+        step ("STEP " + juce::String (i));
+
+    for (const int undone : { 0, 5, 40 })
+    {
+        for (int i = 0; i < undone; ++i)
+            processor.undoManager.undo();
+        e.toggleHistory();
+        auto& panel = *e.historyPanel;
+        const int now = panel.currentRow();
+        ASSERT_TRUE (panel.rowText (now).startsWith ("NOW   ")) << undone;
+        const auto shown = panel.list.getViewport()->getViewArea();
+        const int top = now * panel.list.getRowHeight(), bottom = top + panel.list.getRowHeight();
+        EXPECT_TRUE (top >= shown.getY() && bottom <= shown.getBottom())
+            << undone << " undone: NOW's row " << top << ".." << bottom << " outside " << shown.toString().toStdString();
+        e.toggleHistory();
+        for (int i = 0; i < undone; ++i)
+            processor.undoManager.redo();
+    }
+}

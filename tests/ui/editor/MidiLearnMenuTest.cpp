@@ -79,7 +79,8 @@ TEST_F (MidiLearnMenu, OneTargetMenuNamesItsLowestLinkAndOffersCancelWhileAnyLea
     struct Case { std::vector<int> slots; const char* forget; };
     const Case cases[] = { { { 0 }, "FORGET MIDI  (CC 0, channel 1)" },
                            { { 2047 }, "FORGET MIDI  (CC 127, channel 16)" },
-                           { { 700, 263 }, "FORGET MIDI  (CC 7, channel 3)" } };
+                           { { 700, 263 }, "FORGET MIDI  (2 links: CC 7, channel 3 and 1 more)" },
+                           { { 5, 1900, 64 }, "FORGET MIDI  (3 links: CC 5, channel 1 and 2 more)" } };
     for (const auto& c : cases)
     {
         processor.midiMap->forgetAll();
@@ -171,6 +172,10 @@ TEST_F (MidiLearnMenu, GroupMenuOffersLearnPerTargetAndForgetWhereLinked)
     entries = menuEntries (buildMidiMenuFor (processor, axes, "PAD"));
     EXPECT_EQ (ids (entries), (std::vector<int> { 100, 102, 104, 105, 106, 3 }));
     EXPECT_EQ (entries[4].text, "FORGET MIDI PAD Z  (CC 2, channel 2)");
+    link (131, 199);
+    EXPECT_EQ (menuEntries (buildMidiMenuFor (processor, axes, "PAD"))[4].text,
+               "FORGET MIDI PAD Z  (2 links: CC 2, channel 2 and 1 more)");
+    processor.midiMap->links[131] = 0;
 
     handleMidiMenuFor (processor, axes, 3, say);
     EXPECT_EQ (learning(), -1);

@@ -57,3 +57,46 @@ TEST_F (EditorRig, PicturesOfEveryOverlayInBothSkins)
         editor.reset();
     }
 }
+
+// A long history as it opens (NOW at the top of the list), the overwrite question with its warning
+// icon, and the UNDO key's tooltip, in both skins at 100 % and 175 %.
+TEST_F (EditorRig, PicturesOfALongHistoryTheOverwriteQuestionAndTheUndoTip)
+{
+    vimo::zemb::ui::MirageView::viewRate() = 2;
+    vimo::descifre::enabled() = false;
+
+    for (auto skin : { vimo::zemb::Skin::space, vimo::zemb::Skin::vimo })
+    {
+        const juce::String tag = skin == vimo::zemb::Skin::space ? "space" : "vimo";
+        processor.undoManager.clearUndoHistory();
+        auto& e = open();
+        e.applySkin (skin);
+        for (int i = 0; i < 60; ++i)
+        {
+            auto values = processor.currentValues();
+            values[25] = (float) (i % 10) / 10.0f + 0.05f;
+            processor.setValues (values, vimo::zemb::ui::HistoryPanel::name ("ECHO " + juce::String (i)));
+        }
+        e.toggleHistory();
+
+        juce::AlertWindow question ("Save preset", "Kite Line 7.tambrelo exists already. Replace it?",
+                                    juce::MessageBoxIconType::WarningIcon);
+        question.addButton ("Replace", 1);
+        question.addButton ("Cancel", 0);
+
+        const auto tip = e.undoIcon.getTooltip();
+        const auto tipArea = e.lookAndFeel.getTooltipBounds (tip, { 0, 0 }, { 0, 0, 400, 200 });
+        const auto tipImage = vimo::test::paintImage (tipArea.getWidth(), tipArea.getHeight(), [&] (juce::Graphics& g)
+                                                      { e.lookAndFeel.drawTooltip (g, tip, tipArea.getWidth(), tipArea.getHeight()); },
+                                                      juce::Colours::black);
+        for (const float scale : { 1.0f, 1.75f })
+        {
+            const auto size = "-" + juce::String (juce::roundToInt (scale * 100));
+            vimo::test::writePicture (vimo::test::snapshot (*e.historyPanel, scale), "history-" + tag + "-long" + size);
+            vimo::test::writePicture (vimo::test::snapshot (question, scale), "alert-" + tag + "-overwrite" + size);
+        }
+        vimo::test::writePicture (tipImage, "tooltip-" + tag + "-undo");
+        EXPECT_EQ (e.historyPanel->list.getViewport()->getViewPositionY(), 0);
+        editor.reset();
+    }
+}

@@ -160,7 +160,7 @@ TEST_F (RandomInEditor, ALoadedPresetHidesOriginalAndOriginalWithoutAPreRollChan
     e.removeFromDesktop();
 }
 
-TEST_F (RandomInEditor, TicksAndAmountComeBackThroughTheSettingsOnlyWhenClosedByItsToggle)
+TEST_F (RandomInEditor, TicksAndAmountComeBackThroughTheSettingsWhenClosedByItsToggleOrWithTheWindow)
 {
     auto& dock = openDock();
     dock.pick ({ "DIPS" });
@@ -174,10 +174,10 @@ TEST_F (RandomInEditor, TicksAndAmountComeBackThroughTheSettingsOnlyWhenClosedBy
     EXPECT_EQ (openDock().getState(), "35|DIPS");
     EXPECT_TRUE (editor->randomIcon.getToggleState());
 
-    // Closing the window with the dock open stores nothing.
+    // Closing the window with the dock open stores what it holds, as closing the dock does.
     editor->randomDock->pick ({ "ECHO" });
     editor.reset();
-    EXPECT_EQ (openDock().getState(), "35|DIPS");
+    EXPECT_EQ (openDock().getState(), "35|ECHO");
 
     // A stored value without a bar leaves the first ticks.
     editor.reset();

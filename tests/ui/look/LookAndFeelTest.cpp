@@ -115,3 +115,40 @@ TEST_F (LookAndFeelTest, ApplyColoursPutsTheCurrentPaletteIntoJucesColourIds)
                     (int) juce::ComboBox::backgroundColourId, (int) juce::ScrollBar::thumbColourId })
         EXPECT_EQ (look.findColour (id), plain.findColour (id)) << std::hex << id;
 }
+
+// The overwrite question: its icon sits inside the box, beside the text, at the size of a few lines.
+TEST_F (LookAndFeelTest, AnAlertBoxDrawsItsIconInProportionInsideTheBox)
+{
+    for (auto skin : { Skin::vimo, Skin::space })
+    {
+        currentSkin() = skin;
+        look.applyColours();
+        const auto render = [] (juce::MessageBoxIconType type)
+        {
+            juce::AlertWindow alert ("Save preset", "Kite Line 7.tambrelo exists already. Replace it?", type);
+            alert.addButton ("Replace", 1);
+            alert.addButton ("Cancel", 0);
+            return alert.createComponentSnapshot (alert.getLocalBounds());
+        };
+        for (auto type : { juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::QuestionIcon })
+        {
+            const auto withIcon = render (type), plain = render (juce::MessageBoxIconType::NoIcon);
+            ASSERT_EQ (withIcon.getBounds(), plain.getBounds());
+
+            // The icon is what the two pictures differ by in the column left of the text.
+            juce::Rectangle<int> ink;
+            for (int y = 0; y < withIcon.getHeight(); ++y)
+                for (int x = 0; x < 80; ++x)
+                    if (withIcon.getPixelAt (x, y) != plain.getPixelAt (x, y))
+                        ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+            SCOPED_TRACE (ink.toString().toStdString() + " in " + withIcon.getBounds().toString().toStdString());
+            EXPECT_GE (ink.getY(), 10);
+            EXPECT_GE (ink.getX(), 10);
+            EXPECT_LE (ink.getRight(), 72);
+            EXPECT_LE (ink.getBottom(), withIcon.getHeight() - 40);
+            EXPECT_GE (ink.getHeight(), 30);
+            EXPECT_LE (ink.getHeight(), 50);
+        }
+    }
+}

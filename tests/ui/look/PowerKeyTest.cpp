@@ -1,6 +1,8 @@
 #include "KeysRig.h"
 
 #include "engine/ParamIndex.h"
+#include "ui/look/IconKey.h"
+#include "ui/look/LearnableButton.h"
 #include "ui/look/ZembPowerKey.h"
 
 using namespace vimo::test;
@@ -65,3 +67,50 @@ TEST_F (PowerKey, FollowsTheParameterWhateverMovesIt)
     EXPECT_TRUE (startsBypassed.isBypassed());
 }
 
+
+// The press decides: ctrl pressed or let go while the button is held changes nothing, and the key is
+// never left drawn down after the release.
+TEST_F (PowerKey, TheHeaderKeysJudgeAClickByItsPressWhateverCtrlDoesBeforeTheRelease)
+{
+    ZembPowerKey power (*processor.params[vimo::zemb::param::bypass]);
+    vimo::zemb::ui::IconKey icon ("UNDO", vimo::zemb::ui::IconKey::undo);
+    vimo::zemb::ui::LearnableButton text (">");
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+
+    const struct
+    {
+        juce::ModifierKeys press, release;
+        int clicks;
+    } cases[] = {
+        { leftClick(), leftClick(), 1 },
+        { leftClick(), ctrlClick(), 1 },
+        { ctrlClick(), leftClick(), 0 },
+        { ctrlClick(), ctrlClick(), 0 },
+    };
+    for (auto* key : std::initializer_list<juce::Button*> { &power, &icon, &text })
+    {
+        int clicks = 0;
+        const auto wasClicked = key->onClick;
+        key->onClick = [&clicks, wasClicked]
+        {
+            ++clicks;
+            if (wasClicked)
+                wasClicked();
+        };
+        key->setSize (44, 26);
+        putOnDesktop (*key);
+        const auto centre = key->getLocalBounds().toFloat().getCentre();
+        for (const auto& c : cases)
+        {
+            clicks = 0;
+            WindowMouse mouse (*key);
+            mouse.down (centre, c.press);
+            mouse.holdKeys (c.release);
+            mouse.drag (centre);
+            mouse.up (centre);
+            EXPECT_EQ (clicks, c.clicks) << key->getName() << " press " << c.press.getRawFlags() << " release " << c.release.getRawFlags();
+            EXPECT_NE (key->getState(), juce::Button::buttonDown) << key->getName();
+        }
+        key->removeFromDesktop();
+    }
+}

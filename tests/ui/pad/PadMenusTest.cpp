@@ -385,3 +385,11 @@ TEST_F (PadPanelRig, EscapeAloneClosesThroughTheOwnerAndTheSizeSliderStaysInRang
     }
     EXPECT_NEAR (engine.driveSize(), 1.0f, 1e-6f);
 }
+
+TEST_F (PadPanelRig, EachAxisHeadingNamesTheKeysOfThisKeyboard)
+{
+    engine.set ("corners", false);
+    const char* const headings[] = { "X (left / right)", "Y (down / up)", "Z (scroll, Alt-drag)", "W (Shift+scroll, Shift-drag)" };
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (menuEntries (panel->targetMenu (k))[0].text, headings[k]);
+}
