@@ -22,7 +22,8 @@ TEST_F (EditorRig, PicturesOfEveryPageInBothSkinsAndSizes)
             e.applySize (scale);
             e.titleText.set ("TAMBRELO", 0.0);
             e.say ("MIDI  |  PROGRAM 1  |  " + processor.presetName);
-            vimo::test::pumpMessages (120);
+            // The first tick shows the preset name and the HOLDING line.
+            EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return e.holdingText.isNotEmpty() && e.presetKey.getButtonText() == processor.presetName; }, 5000));
             const juce::String tag = juce::String (skin == vimo::zemb::Skin::space ? "space" : "vimo") + "-"
                                      + juce::String (juce::roundToInt (scale * 100));
             for (int page = 0; page < 4; ++page)
