@@ -102,8 +102,32 @@ start_app() {
         sleep 0.1
     done
     [ -n "$wid" ] || fail "no window within 20 seconds"
-    sleep 1.5   # the editor's first frames and the window's final size
+    sleep 1.5   # the editor's first frames
+    await_stable_size 10 || fail "the window kept changing its size for 10 seconds after it appeared"
+}
+
+# Measures until two measures half a second apart agree, for up to $1 seconds; false if they never did.
+await_stable_size() {
+    local until=$((SECONDS + $1)) before
     measure
+    while :; do
+        before="$win_x $win_y $win_w $win_h"
+        sleep 0.5
+        measure
+        [ "$before" = "$win_x $win_y $win_w $win_h" ] && return 0
+        [ $SECONDS -lt $until ] || return 1
+    done
+}
+
+# Measures until the editor is $1 wide, for up to $2 seconds; false if it never was.
+await_width() {
+    local until=$((SECONDS + $2))
+    while :; do
+        measure
+        [ "$editor_w" = "$1" ] && return 0
+        [ $SECONDS -lt $until ] || return 1
+        sleep 0.2
+    done
 }
 
 # The editor's place and scale on the screen: it fills the window's width inside the border and
@@ -298,9 +322,7 @@ view)
     # shellcheck disable=SC2086
     click $skin_key
     keys Down Down Down Down Down Down Return
-    sleep 1
-    measure
-    [ "$editor_w" = 1150 ] || fail "after 115 % from the view menu the editor is $editor_w wide"
+    await_width 1150 10 || fail "after 115 % from the view menu the editor is $editor_w wide"
     rest
     shot "$top/vimo.png"
     [ "$(setting skin)" = 0 ] || fail "the editor's settings hold skin \"$(setting skin)\" after VIMO was chosen"
@@ -561,8 +583,13 @@ resize)
     xdotool mousemove "$corner_x" "$corner_y" mousedown 1 sleep 0.2 \
         mousemove $((corner_x - 75)) $((corner_y - 48)) sleep 0.2 \
         mousemove $((corner_x - 150)) $((corner_y - 96)) sleep 0.3 mouseup 1
-    sleep 1
-    measure
+    # Until the window has taken the drag and settled on its new size.
+    for _ in $(seq 50); do
+        measure
+        [ "$editor_w" -lt 1000 ] && break
+        sleep 0.2
+    done
+    await_stable_size 10 || fail "the window kept changing its size for 10 seconds after the corner was let go"
     resized=$editor_w
     [ "$resized" -lt 900 ] && [ "$resized" -gt 800 ] || fail "dragging the corner left the editor $resized wide"
     scale=$(setting scale)
@@ -615,7 +642,7 @@ bad-input)
             both-empty) : >"$wrapper_settings"; : >"$editor_settings" ;;
         esac
         start_app
-        sleep 1
+        sleep 1   # proves the app does not exit on the spoiled file: a fixed time
         alive "$app_pid" || fail "$spoil: the app exited"
         [ "$editor_w" = 1000 ] || fail "$spoil: the editor opened $editor_w wide, not at its default 1000"
         quit_app
