@@ -327,17 +327,7 @@ TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
     // the first picture, however late a loaded machine delivers it, then until the first ticks have
     // had their say: a fifth of a second without a paint
     EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 10000));
-    int seen = display.paints;
-    auto quietSince = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&]
-    {
-        if (display.paints != seen)
-        {
-            seen = display.paints;
-            quietSince = juce::Time::getMillisecondCounter();
-        }
-        return juce::Time::getMillisecondCounter() - quietSince >= 200;
-    }, 10000));
+    EXPECT_TRUE (vimo::test::pumpMessagesUntilQuiet (display.paints, 200, 10000));
 
     display.paints = 0;
     vimo::test::pumpMessages (200);   // proves six ticks of a loop standing still paint nothing: a fixed time

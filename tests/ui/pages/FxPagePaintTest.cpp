@@ -88,17 +88,8 @@ TEST_F (FxPagePaint, ThePageTimerRepaintsNothingWhileNothingChanges)
     vimo::test::putOnDesktop (frame);
     preset ({ { filterType, 1 }, { filterOn, 1 }, { filterEnv, 0.5f }, { envToFilter, 1 } });
     // The first ticks set the key and the window shows: until five ticks' time goes by without a paint.
-    int seen = frame.paints;
-    auto quietSince = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&]
-    {
-        if (frame.paints != seen)
-        {
-            seen = frame.paints;
-            quietSince = juce::Time::getMillisecondCounter();
-        }
-        return frame.paints > 0 && juce::Time::getMillisecondCounter() - quietSince >= 5 * FxPage::timerMs;
-    }, 10000));
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return frame.paints > 0; }, 10000));
+    EXPECT_TRUE (vimo::test::pumpMessagesUntilQuiet (frame.paints, 5 * FxPage::timerMs, 10000));
 
     frame.paints = 0;
     vimo::test::pumpMessages (5 * FxPage::timerMs);   // proves nothing repaints: a fixed time
