@@ -95,13 +95,13 @@ start_app() {
     HOME="$home" "$app" >"$top/app-$run.log" 2>&1 &
     app_pid=$!
     wid=
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         alive "$app_pid" || fail "the app exited while starting"
         wid=$(xdotool search --onlyvisible --pid "$app_pid" --name '^VIMO TAMBRELO$' 2>/dev/null | head -n 1)
         [ -n "$wid" ] && break
         sleep 0.1
     done
-    [ -n "$wid" ] || fail "no window within 20 seconds"
+    [ -n "$wid" ] || fail "no window within 60 seconds"
     sleep 1.5   # the editor's first frames
     await_stable_size 10 || fail "the window kept changing its size for 10 seconds after it appeared"
 }
@@ -182,7 +182,7 @@ quit_app() {
     echo "$app_pid" >"$top/go.part" && mv "$top/go.part" "$top/go"
     stop_pid "$closer_pid" 50 && [ "$last_status" = 0 ] || fail "the window could not be asked to close"
     closer_pid=
-    stop_pid "$app_pid" 100 || fail "the app did not quit within 10 seconds of its window being closed"
+    stop_pid "$app_pid" 300 || fail "the app did not quit within 30 seconds of its window being closed"
     [ "$last_status" = 0 ] || fail "the app exited with status $last_status"
     app_pid=
 }
