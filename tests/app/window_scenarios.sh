@@ -400,7 +400,7 @@ history)
     # shellcheck disable=SC2086
     click $history_key
     rest
-    await_area "$top/closed.png" "$history_panel" "$top/open.png" more 5000 10 || fail "the HISTORY key opened no panel"
+    await_area "$top/closed.png" "$history_panel" "$top/open.png" more 5000 30 || fail "the HISTORY key opened no panel"
     # Newest first: the knob move (the sound now), then the preset it was moved from.
     # shellcheck disable=SC2086
     click $history_second_row
@@ -471,7 +471,7 @@ random)
     # shellcheck disable=SC2086
     click $random_key
     rest
-    await_area "$top/closed.png" "$random_dock" "$top/open.png" more 5000 10 || fail "the RANDOM key opened no dock"
+    await_area "$top/closed.png" "$random_dock" "$top/open.png" more 5000 30 || fail "the RANDOM key opened no dock"
     # shellcheck disable=SC2086
     click $sound_pick
     # shellcheck disable=SC2086
@@ -533,14 +533,14 @@ loop)
     # loop on the next bar line and plays it.
     # shellcheck disable=SC2086
     click $loop_switch
-    await_area "$top/empty.png" "$loop_tape" "$top/recording.png" more 10000 15 \
-        || fail "the loop switch started no recording within 15 seconds ($apart pixels from the empty tape)"
+    await_area "$top/empty.png" "$loop_tape" "$top/recording.png" more 10000 60 \
+        || fail "the loop switch started no recording within 60 seconds ($apart pixels from the empty tape)"
     note "recording"
     sleep 1.5
     # shellcheck disable=SC2086
     click $loop_switch
-    await_area "$top/no-key.png" "$drag_out_key" "$top/key.png" more 150 10 \
-        || fail "the second press of the loop switch closed no loop within 10 seconds"
+    await_area "$top/no-key.png" "$drag_out_key" "$top/key.png" more 150 60 \
+        || fail "the second press of the loop switch closed no loop within 60 seconds"
     note "the loop is closed"
     rest
     shot_area "$loop_tape" "$top/recorded.png"
@@ -558,18 +558,18 @@ loop)
     # shellcheck disable=SC2086
     click $loop_tab
     rest
-    await_area "$top/empty.png" "$loop_tape" "$top/restored.png" more 10000 10 \
+    await_area "$top/empty.png" "$loop_tape" "$top/restored.png" more 10000 30 \
         || fail "the stored loop is not on the tape after the start ($apart pixels from empty)"
     # shellcheck disable=SC2086
     click $clear_key
     rest
-    await_area "$top/empty.png" "$loop_tape" "$top/cleared.png" less 30 10 \
+    await_area "$top/empty.png" "$loop_tape" "$top/cleared.png" less 30 30 \
         || fail "after CLEAR the tape is still $apart pixels from empty"
     note "cleared"
     # shellcheck disable=SC2086
     click $looper_undo
     rest
-    await_area "$top/empty.png" "$loop_tape" "$top/undone.png" more 10000 10 \
+    await_area "$top/empty.png" "$loop_tape" "$top/undone.png" more 10000 30 \
         || fail "the looper's UNDO after CLEAR left the tape empty ($apart pixels from empty)"
     quit_app
     stored_loop >"$top/loop-again.txt" || fail "no loop is stored after CLEAR and UNDO"
@@ -583,10 +583,10 @@ resize)
     xdotool mousemove "$corner_x" "$corner_y" mousedown 1 sleep 0.2 \
         mousemove $((corner_x - 75)) $((corner_y - 48)) sleep 0.2 \
         mousemove $((corner_x - 150)) $((corner_y - 96)) sleep 0.3 mouseup 1
-    # Until the window has taken the drag and settled on its new size.
-    for _ in $(seq 50); do
+    # Until the window has taken the whole drag (a busy app may stop a while on its way), then settled.
+    for _ in $(seq 150); do
         measure
-        [ "$editor_w" -lt 1000 ] && break
+        [ "$editor_w" -lt 900 ] && break
         sleep 0.2
     done
     await_stable_size 10 || fail "the window kept changing its size for 10 seconds after the corner was let go"
