@@ -219,18 +219,35 @@ shot_area() {
     crop "$top/whole.png" $1 "$2"
 }
 
-# What the audio thread does shows a few periods later, and later still on a busy machine: takes
-# the area $2 into $3 until it lies more (or less) than $5 pixels from the picture $1, for up to $6
-# seconds. The last count is in apart; false when the time ran out.
+# What a click or the audio thread does shows some time later, later still on a busy machine: takes
+# the area $2 into $3 until it lies more (or less) than $5 pixels from the picture $1 (by more than
+# the fuzz $7, 3 % when not given), for up to $6 seconds. The last count is in apart; false when the
+# time ran out.
 await_area() {
-    local reference=$1 area=$2 out=$3 relation=$4 count=$5 seconds=$6
+    local reference=$1 area=$2 out=$3 relation=$4 count=$5 seconds=$6 fuzz=${7:-3}
     local until=$((SECONDS + seconds))
     while :; do
         shot_area "$area" "$out"
-        apart=$(pixels_apart "$reference" "$out" 3)
+        apart=$(pixels_apart "$reference" "$out" "$fuzz")
         if [ "$relation" = more ]; then [ "$apart" -gt "$count" ] && return 0; else [ "$apart" -lt "$count" ] && return 0; fi
         [ $SECONDS -lt $until ] || return 1
         sleep 0.3
+    done
+}
+
+# Takes the area $1 into $2 until two pictures 0.3 s apart are the same (but for a few pixels a shade
+# apart), for up to $3 seconds: what was on its way to the screen has landed. False when it kept
+# changing.
+await_still_area() {
+    local area=$1 out=$2 until
+    until=$((SECONDS + $3))
+    shot_area "$area" "$out"
+    while :; do
+        sleep 0.3
+        shot_area "$area" "$top/still.png"
+        [ "$(pixels_apart "$out" "$top/still.png" 3)" -lt 10 ] && return 0
+        mv "$top/still.png" "$out"
+        [ $SECONDS -lt $until ] || return 1
     done
 }
 
@@ -350,7 +367,7 @@ preset | reset)
     if [ "$case_name" = preset ]; then area="680 500 90 70"; else area="640 64 336 552"; fi
     crop_before="$top/before.png"
     # shellcheck disable=SC2086
-    shot "$top/a.png"; crop "$top/a.png" $area "$crop_before"
+    await_still_area "$area" "$crop_before" 30 || fail "the knobs kept changing after the next preset"
     if [ "$case_name" = preset ]; then
         # The OUTPUT section's MIX knob, dragged down.
         set -- $mix_knob
@@ -369,15 +386,11 @@ preset | reset)
         what="RESET EVERYTHING"
     fi
     rest
-    # shellcheck disable=SC2086
-    shot "$top/b.png"; crop "$top/b.png" $area "$top/after.png"
-    [ "$(pixels_apart "$crop_before" "$top/after.png")" -gt 50 ] || fail "$what changed nothing on the knobs"
+    await_area "$crop_before" "$area" "$top/after.png" more 50 30 0 || fail "$what changed nothing on the knobs"
     keys ctrl+z
     rest
-    # shellcheck disable=SC2086
-    shot "$top/c.png"; crop "$top/c.png" $area "$top/undone.png"
-    apart=$(pixels_apart "$crop_before" "$top/undone.png")
-    [ "$apart" -lt 30 ] || fail "Ctrl+Z after $what left the knobs $apart pixels from the preset's"
+    await_area "$crop_before" "$area" "$top/undone.png" less 30 30 0 \
+        || fail "Ctrl+Z after $what left the knobs $apart pixels from the preset's"
     quit_app
     stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after quitting"
     name=$(head -n 1 "$top/stored.txt")
@@ -390,12 +403,11 @@ history)
     # shellcheck disable=SC2086
     click $next_key
     rest
-    shot_area "680 500 90 70" "$top/before.png"
+    await_still_area "680 500 90 70" "$top/before.png" 30 || fail "the MIX knob kept changing after the next preset"
     # shellcheck disable=SC2086
     drag_knob $mix_knob
     rest
-    shot_area "680 500 90 70" "$top/after.png"
-    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "moving the MIX knob changed nothing on it"
+    await_area "$top/before.png" "680 500 90 70" "$top/after.png" more 50 30 || fail "moving the MIX knob changed nothing on it"
     shot_area "$history_panel" "$top/closed.png"
     # shellcheck disable=SC2086
     click $history_key
@@ -405,9 +417,8 @@ history)
     # shellcheck disable=SC2086
     click $history_second_row
     rest
-    shot_area "680 500 90 70" "$top/undone.png"
-    apart=$(pixels_apart "$top/before.png" "$top/undone.png" 3)
-    [ "$apart" -lt 30 ] || fail "the preset's row in HISTORY left the MIX knob $apart pixels from the preset's"
+    await_area "$top/before.png" "680 500 90 70" "$top/undone.png" less 30 30 \
+        || fail "the preset's row in HISTORY left the MIX knob $apart pixels from the preset's"
     quit_app
     expect_preset_stored
     echo "loaded \"$name\" with the next-preset key; moved the MIX knob; its row in HISTORY: the stored sound is the preset's"
@@ -438,11 +449,11 @@ user-preset)
     # The next start: INIT, the damaged files, then the saved preset from the USER submenu.
     start_app
     rest
-    shot_area "640 64 336 552" "$top/saved.png"
+    await_still_area "640 64 336 552" "$top/saved.png" 30 || fail "the knobs kept changing after the start"
     preset_menu Down Return
     rest
-    shot_area "640 64 336 552" "$top/init.png"
-    [ "$(pixels_apart "$top/saved.png" "$top/init.png" 3)" -gt 50 ] || fail "INIT from the preset menu changed nothing on the knobs"
+    await_area "$top/saved.png" "640 64 336 552" "$top/init.png" more 50 30 || fail "INIT from the preset menu changed nothing on the knobs"
+    await_still_area "640 64 336 552" "$top/init.png" 30 || fail "the knobs kept changing after INIT"
     for damaged in Static Half; do
         pick_user_preset "$presets/$damaged.tambrelo"
         rest
@@ -453,9 +464,8 @@ user-preset)
     done
     pick_user_preset "$saved"
     rest
-    shot_area "640 64 336 552" "$top/loaded.png"
-    apart=$(pixels_apart "$top/saved.png" "$top/loaded.png" 3)
-    [ "$apart" -lt 30 ] || fail "the saved preset from the USER submenu left the knobs $apart pixels from the saved sound"
+    await_area "$top/saved.png" "640 64 336 552" "$top/loaded.png" less 30 30 \
+        || fail "the saved preset from the USER submenu left the knobs $apart pixels from the saved sound"
     quit_app
     stored_sound >"$top/stored-again.txt" || fail "the wrapper's settings file holds no sound after loading the saved preset"
     diff "$top/file.txt" "$top/stored-again.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after INIT and the USER submenu the stored sound is not the saved file's"; }
@@ -486,7 +496,7 @@ random)
     # The next start is on the rolled sound: roll again, then ORIGINAL brings that sound back.
     start_app
     rest
-    shot_area "$haze_knobs" "$top/before.png"
+    await_still_area "$haze_knobs" "$top/before.png" 30 || fail "the HAZE knobs kept changing after the start"
     # shellcheck disable=SC2086
     click $random_key
     # shellcheck disable=SC2086
@@ -494,14 +504,12 @@ random)
     # shellcheck disable=SC2086
     click $roll_button
     rest
-    shot_area "$haze_knobs" "$top/after.png"
-    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "ROLL changed nothing on the HAZE knobs"
+    await_area "$top/before.png" "$haze_knobs" "$top/after.png" more 50 30 || fail "ROLL changed nothing on the HAZE knobs"
     # shellcheck disable=SC2086
     click $original_button
     rest
-    shot_area "$haze_knobs" "$top/original.png"
-    apart=$(pixels_apart "$top/before.png" "$top/original.png" 3)
-    [ "$apart" -lt 30 ] || fail "ORIGINAL left the HAZE knobs $apart pixels from where they were before the roll"
+    await_area "$top/before.png" "$haze_knobs" "$top/original.png" less 30 30 \
+        || fail "ORIGINAL left the HAZE knobs $apart pixels from where they were before the roll"
     quit_app
     stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after ORIGINAL"
     diff "$top/rolled.txt" "$top/stored.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after ORIGINAL the stored sound is not the one before the roll"; }
