@@ -142,9 +142,9 @@ run_session() {
         echo "$app_pid" >"$work/close.part" && mv "$work/close.part" "$work/close"
         stop_pid "$closer_pid" NONE 50 && [ "$last_status" = 0 ] || fail_session "the app's window could not be asked to close"
         closer_pid=
-        stop_pid "$app_pid" NONE 100 || fail_session "the app did not quit within 10 seconds of its window being closed"
+        stop_pid "$app_pid" NONE 300 || fail_session "the app did not quit within 30 seconds of its window being closed"
     else
-        stop_pid "$app_pid" INT 100 || fail_session "the app did not quit within 10 seconds of SIGINT"
+        stop_pid "$app_pid" INT 300 || fail_session "the app did not quit within 30 seconds of SIGINT"
     fi
     app_status=$last_status
     app_pid=

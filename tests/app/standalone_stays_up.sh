@@ -9,14 +9,14 @@ trap 'rm -rf "$home"' EXIT
 
 HOME="$home" "$app" &
 pid=$!
-sleep 4
+sleep 4   # proves the app does not exit by itself: a fixed time
 if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "the app exited early with status $?"
     exit 1
 fi
 kill -INT "$pid"
-for _ in $(seq 50); do
+for _ in $(seq 200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done

@@ -102,15 +102,39 @@ start_app() {
     HOME="$home" "$app" >"$top/app-$run.log" 2>&1 &
     app_pid=$!
     wid=
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         alive "$app_pid" || fail "the app exited while starting"
         wid=$(xdotool search --onlyvisible --pid "$app_pid" --name '^VIMO TAMBRELO$' 2>/dev/null | head -n 1)
         [ -n "$wid" ] && break
         sleep 0.1
     done
-    [ -n "$wid" ] || fail "no window within 20 seconds"
-    sleep 1.5   # the editor's first frames and the window's final size
+    [ -n "$wid" ] || fail "no window within 60 seconds"
+    sleep 1.5   # the editor's first frames
+    await_stable_size 10 || fail "the window kept changing its size for 10 seconds after it appeared"
+}
+
+# Measures until two measures half a second apart agree, for up to $1 seconds; false if they never did.
+await_stable_size() {
+    local until=$((SECONDS + $1)) before
     measure
+    while :; do
+        before="$win_x $win_y $win_w $win_h"
+        sleep 0.5
+        measure
+        [ "$before" = "$win_x $win_y $win_w $win_h" ] && return 0
+        [ $SECONDS -lt $until ] || return 1
+    done
+}
+
+# Measures until the editor is $1 wide, for up to $2 seconds; false if it never was.
+await_width() {
+    local until=$((SECONDS + $2))
+    while :; do
+        measure
+        [ "$editor_w" = "$1" ] && return 0
+        [ $SECONDS -lt $until ] || return 1
+        sleep 0.2
+    done
 }
 
 # The editor's place and scale on the screen: it fills the window's width inside the border and
@@ -203,7 +227,7 @@ quit_app() {
     echo "$app_pid" >"$top/go.part" && mv "$top/go.part" "$top/go"
     stop_pid "$closer_pid" 50 && [ "$last_status" = 0 ] || fail "the window could not be asked to close"
     closer_pid=
-    stop_pid "$app_pid" 100 || fail "the app did not quit within 10 seconds of its window being closed"
+    stop_pid "$app_pid" 300 || fail "the app did not quit within 30 seconds of its window being closed"
     [ "$last_status" = 0 ] || fail "the app exited with status $last_status"
     app_pid=
 }
@@ -240,18 +264,35 @@ shot_area() {
     crop "$top/whole.png" $1 "$2"
 }
 
-# What the audio thread does shows a few periods later, and later still on a busy machine: takes
-# the area $2 into $3 until it lies more (or less) than $5 pixels from the picture $1, for up to $6
-# seconds. The last count is in apart; false when the time ran out.
+# What a click or the audio thread does shows some time later, later still on a busy machine: takes
+# the area $2 into $3 until it lies more (or less) than $5 pixels from the picture $1 (by more than
+# the fuzz $7, 3 % when not given), for up to $6 seconds. The last count is in apart; false when the
+# time ran out.
 await_area() {
-    local reference=$1 area=$2 out=$3 relation=$4 count=$5 seconds=$6
+    local reference=$1 area=$2 out=$3 relation=$4 count=$5 seconds=$6 fuzz=${7:-3}
     local until=$((SECONDS + seconds))
     while :; do
         shot_area "$area" "$out"
-        apart=$(pixels_apart "$reference" "$out" 3)
+        apart=$(pixels_apart "$reference" "$out" "$fuzz")
         if [ "$relation" = more ]; then [ "$apart" -gt "$count" ] && return 0; else [ "$apart" -lt "$count" ] && return 0; fi
         [ $SECONDS -lt $until ] || return 1
         sleep 0.3
+    done
+}
+
+# Takes the area $1 into $2 until two pictures 0.3 s apart are the same (but for a few pixels a shade
+# apart), for up to $3 seconds: what was on its way to the screen has landed. False when it kept
+# changing.
+await_still_area() {
+    local area=$1 out=$2 until
+    until=$((SECONDS + $3))
+    shot_area "$area" "$out"
+    while :; do
+        sleep 0.3
+        shot_area "$area" "$top/still.png"
+        [ "$(pixels_apart "$out" "$top/still.png" 3)" -lt 10 ] && return 0
+        mv "$top/still.png" "$out"
+        [ $SECONDS -lt $until ] || return 1
     done
 }
 
@@ -360,9 +401,7 @@ view)
     # shellcheck disable=SC2086
     click $skin_key
     keys Down Down Down Down Down Down Return
-    sleep 1
-    measure
-    [ "$editor_w" = 1150 ] || fail "after 115 % from the view menu the editor is $editor_w wide"
+    await_width 1150 10 || fail "after 115 % from the view menu the editor is $editor_w wide"
     rest
     shot "$top/vimo.png"
     [ "$(setting skin)" = 0 ] || fail "the editor's settings hold skin \"$(setting skin)\" after VIMO was chosen"
@@ -390,7 +429,7 @@ preset | reset)
     if [ "$case_name" = preset ]; then area="680 500 90 70"; else area="640 64 336 552"; fi
     crop_before="$top/before.png"
     # shellcheck disable=SC2086
-    shot "$top/a.png"; crop "$top/a.png" $area "$crop_before"
+    await_still_area "$area" "$crop_before" 30 || fail "the knobs kept changing after the next preset"
     if [ "$case_name" = preset ]; then
         # The OUTPUT section's MIX knob, dragged down.
         set -- $mix_knob
@@ -409,15 +448,11 @@ preset | reset)
         what="RESET EVERYTHING"
     fi
     rest
-    # shellcheck disable=SC2086
-    shot "$top/b.png"; crop "$top/b.png" $area "$top/after.png"
-    [ "$(pixels_apart "$crop_before" "$top/after.png")" -gt 50 ] || fail "$what changed nothing on the knobs"
+    await_area "$crop_before" "$area" "$top/after.png" more 50 30 0 || fail "$what changed nothing on the knobs"
     keys ctrl+z
     rest
-    # shellcheck disable=SC2086
-    shot "$top/c.png"; crop "$top/c.png" $area "$top/undone.png"
-    apart=$(pixels_apart "$crop_before" "$top/undone.png")
-    [ "$apart" -lt 30 ] || fail "Ctrl+Z after $what left the knobs $apart pixels from the preset's"
+    await_area "$crop_before" "$area" "$top/undone.png" less 30 30 0 \
+        || fail "Ctrl+Z after $what left the knobs $apart pixels from the preset's"
     quit_app
     stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after quitting"
     name=$(head -n 1 "$top/stored.txt")
@@ -430,24 +465,22 @@ history)
     # shellcheck disable=SC2086
     click $next_key
     rest
-    shot_area "680 500 90 70" "$top/before.png"
+    await_still_area "680 500 90 70" "$top/before.png" 30 || fail "the MIX knob kept changing after the next preset"
     # shellcheck disable=SC2086
     drag_knob $mix_knob
     rest
-    shot_area "680 500 90 70" "$top/after.png"
-    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "moving the MIX knob changed nothing on it"
+    await_area "$top/before.png" "680 500 90 70" "$top/after.png" more 50 30 || fail "moving the MIX knob changed nothing on it"
     shot_area "$history_panel" "$top/closed.png"
     # shellcheck disable=SC2086
     click $history_key
     rest
-    await_area "$top/closed.png" "$history_panel" "$top/open.png" more 5000 10 || fail "the HISTORY key opened no panel"
+    await_area "$top/closed.png" "$history_panel" "$top/open.png" more 5000 30 || fail "the HISTORY key opened no panel"
     # Newest first: the knob move (the sound now), then the preset it was moved from.
     # shellcheck disable=SC2086
     click $history_second_row
     rest
-    shot_area "680 500 90 70" "$top/undone.png"
-    apart=$(pixels_apart "$top/before.png" "$top/undone.png" 3)
-    [ "$apart" -lt 30 ] || fail "the preset's row in HISTORY left the MIX knob $apart pixels from the preset's"
+    await_area "$top/before.png" "680 500 90 70" "$top/undone.png" less 30 30 \
+        || fail "the preset's row in HISTORY left the MIX knob $apart pixels from the preset's"
     quit_app
     expect_preset_stored
     echo "loaded \"$name\" with the next-preset key; moved the MIX knob; its row in HISTORY: the stored sound is the preset's"
@@ -478,11 +511,11 @@ user-preset)
     # The next start: INIT, the damaged files, then the saved preset from the USER submenu.
     start_app
     rest
-    shot_area "640 64 336 552" "$top/saved.png"
+    await_still_area "640 64 336 552" "$top/saved.png" 30 || fail "the knobs kept changing after the start"
     preset_menu Down Return
     rest
-    shot_area "640 64 336 552" "$top/init.png"
-    [ "$(pixels_apart "$top/saved.png" "$top/init.png" 3)" -gt 50 ] || fail "INIT from the preset menu changed nothing on the knobs"
+    await_area "$top/saved.png" "640 64 336 552" "$top/init.png" more 50 30 || fail "INIT from the preset menu changed nothing on the knobs"
+    await_still_area "640 64 336 552" "$top/init.png" 30 || fail "the knobs kept changing after INIT"
     for damaged in Static Half; do
         pick_user_preset "$presets/$damaged.tambrelo"
         rest
@@ -493,9 +526,8 @@ user-preset)
     done
     pick_user_preset "$saved"
     rest
-    shot_area "640 64 336 552" "$top/loaded.png"
-    apart=$(pixels_apart "$top/saved.png" "$top/loaded.png" 3)
-    [ "$apart" -lt 30 ] || fail "the saved preset from the USER submenu left the knobs $apart pixels from the saved sound"
+    await_area "$top/saved.png" "640 64 336 552" "$top/loaded.png" less 30 30 \
+        || fail "the saved preset from the USER submenu left the knobs $apart pixels from the saved sound"
     quit_app
     stored_sound >"$top/stored-again.txt" || fail "the wrapper's settings file holds no sound after loading the saved preset"
     diff "$top/file.txt" "$top/stored-again.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after INIT and the USER submenu the stored sound is not the saved file's"; }
@@ -511,7 +543,7 @@ random)
     # shellcheck disable=SC2086
     click $random_key
     rest
-    await_area "$top/closed.png" "$random_dock" "$top/open.png" more 5000 10 || fail "the RANDOM key opened no dock"
+    await_area "$top/closed.png" "$random_dock" "$top/open.png" more 5000 30 || fail "the RANDOM key opened no dock"
     # shellcheck disable=SC2086
     click $sound_pick
     # shellcheck disable=SC2086
@@ -526,7 +558,7 @@ random)
     # The next start is on the rolled sound: roll again, then ORIGINAL brings that sound back.
     start_app
     rest
-    shot_area "$haze_knobs" "$top/before.png"
+    await_still_area "$haze_knobs" "$top/before.png" 30 || fail "the HAZE knobs kept changing after the start"
     # shellcheck disable=SC2086
     click $random_key
     # shellcheck disable=SC2086
@@ -534,14 +566,12 @@ random)
     # shellcheck disable=SC2086
     click $roll_button
     rest
-    shot_area "$haze_knobs" "$top/after.png"
-    [ "$(pixels_apart "$top/before.png" "$top/after.png" 3)" -gt 50 ] || fail "ROLL changed nothing on the HAZE knobs"
+    await_area "$top/before.png" "$haze_knobs" "$top/after.png" more 50 30 || fail "ROLL changed nothing on the HAZE knobs"
     # shellcheck disable=SC2086
     click $original_button
     rest
-    shot_area "$haze_knobs" "$top/original.png"
-    apart=$(pixels_apart "$top/before.png" "$top/original.png" 3)
-    [ "$apart" -lt 30 ] || fail "ORIGINAL left the HAZE knobs $apart pixels from where they were before the roll"
+    await_area "$top/before.png" "$haze_knobs" "$top/original.png" less 30 30 \
+        || fail "ORIGINAL left the HAZE knobs $apart pixels from where they were before the roll"
     quit_app
     stored_sound >"$top/stored.txt" || fail "the wrapper's settings file holds no sound after ORIGINAL"
     diff "$top/rolled.txt" "$top/stored.txt" >"$top/diff.txt" || { cat "$top/diff.txt"; fail "after ORIGINAL the stored sound is not the one before the roll"; }
@@ -573,14 +603,14 @@ loop)
     # loop on the next bar line and plays it.
     # shellcheck disable=SC2086
     click $loop_switch
-    await_area "$top/empty.png" "$loop_tape" "$top/recording.png" more 10000 15 \
-        || fail "the loop switch started no recording within 15 seconds ($apart pixels from the empty tape)"
+    await_area "$top/empty.png" "$loop_tape" "$top/recording.png" more 10000 60 \
+        || fail "the loop switch started no recording within 60 seconds ($apart pixels from the empty tape)"
     note "recording"
     sleep 1.5
     # shellcheck disable=SC2086
     click $loop_switch
-    await_area "$top/no-key.png" "$drag_out_key" "$top/key.png" more 150 10 \
-        || fail "the second press of the loop switch closed no loop within 10 seconds"
+    await_area "$top/no-key.png" "$drag_out_key" "$top/key.png" more 150 60 \
+        || fail "the second press of the loop switch closed no loop within 60 seconds"
     note "the loop is closed"
     rest
     shot_area "$loop_tape" "$top/recorded.png"
@@ -606,12 +636,12 @@ loop)
     # shellcheck disable=SC2086
     click $loop_tab
     rest
-    await_area "$top/empty.png" "$loop_tape" "$top/restored.png" more 10000 10 \
+    await_area "$top/empty.png" "$loop_tape" "$top/restored.png" more 10000 30 \
         || fail "the stored loop is not on the tape after the start ($apart pixels from empty)"
     # shellcheck disable=SC2086
     click $clear_key
     rest
-    await_area "$top/empty.png" "$loop_tape" "$top/cleared.png" less 30 10 \
+    await_area "$top/empty.png" "$loop_tape" "$top/cleared.png" less 30 30 \
         || fail "after CLEAR the tape is still $apart pixels from empty"
     note "cleared"
     # CLEAR took the keyboard focus with the click and the page's timer has disabled it since.
@@ -625,7 +655,7 @@ loop)
     # shellcheck disable=SC2086
     click $looper_undo
     rest
-    await_area "$top/empty.png" "$loop_tape" "$top/undone.png" more 10000 10 \
+    await_area "$top/empty.png" "$loop_tape" "$top/undone.png" more 10000 30 \
         || fail "the looper's UNDO after CLEAR left the tape empty ($apart pixels from empty)"
     quit_app
     stored_loop >"$top/loop-again.txt" || fail "no loop is stored after CLEAR and UNDO"
@@ -641,8 +671,13 @@ resize)
     xdotool mousemove "$corner_x" "$corner_y" mousedown 1 sleep 0.2 \
         mousemove $((corner_x - 75)) $((corner_y - 48)) sleep 0.2 \
         mousemove $((corner_x - 150)) $((corner_y - 96)) sleep 0.3 mouseup 1
-    sleep 1
-    measure
+    # Until the window has taken the whole drag (a busy app may stop a while on its way), then settled.
+    for _ in $(seq 150); do
+        measure
+        [ "$editor_w" -lt 900 ] && break
+        sleep 0.2
+    done
+    await_stable_size 10 || fail "the window kept changing its size for 10 seconds after the corner was let go"
     resized=$editor_w
     [ "$resized" -lt 900 ] && [ "$resized" -gt 800 ] || fail "dragging the corner left the editor $resized wide"
     scale=$(setting scale)
@@ -751,7 +786,7 @@ bad-input)
             both-empty) : >"$wrapper_settings"; : >"$editor_settings" ;;
         esac
         start_app
-        sleep 1
+        sleep 1   # proves the app does not exit on the spoiled file: a fixed time
         alive "$app_pid" || fail "$spoil: the app exited"
         [ "$editor_w" = 1000 ] || fail "$spoil: the editor opened $editor_w wide, not at its default 1000"
         quit_app

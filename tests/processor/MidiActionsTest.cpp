@@ -2,6 +2,7 @@
 
 #include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiMessages.h"
 #include "ui/editor/VimoZembEditor.h"
 
 namespace
@@ -100,7 +101,9 @@ TEST_F (MidiActions, LoopActionsSetTheirRequestBitsWithoutAStatusText)
 
 TEST_F (MidiActions, RollsWithoutAnEditorAreOneUndoStepEach)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // What the parameter state's timer would copy into the history, now, before it is emptied.
+    juce::ignoreUnused (processor.apvts.copyState());
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
     processor.undoManager.clearUndoHistory();
 
     post (0);
@@ -114,7 +117,8 @@ TEST_F (MidiActions, RollsWithoutAnEditorAreOneUndoStepEach)
     EXPECT_TRUE (processor.message.startsWith ("STEPS (MIDI)  |  RANDOM PATTERN, ")) << processor.message;
     EXPECT_TRUE (processor.message.endsWith (" STEPS"));
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    juce::ignoreUnused (processor.apvts.copyState());   // as the state's timer would, later
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
     int steps = 0;
     while (processor.undoManager.canUndo() && steps < 10)
     {
@@ -133,8 +137,8 @@ TEST_F (MidiActions, RandomWithAnOpenEditorIsLeftToTheEditor)
     EXPECT_TRUE (processor.midiRandomPending);
     EXPECT_EQ (processor.currentValues(), before);
 
-    // The editor's timer performs it within 50 ms.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    // The editor's timer performs it at its next tick.
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return ! processor.midiRandomPending; }, 5000));
     EXPECT_FALSE (processor.midiRandomPending);
     EXPECT_NE (processor.currentValues(), before);
     auto* ours = dynamic_cast<VimoZembEditor*> (editor.get());
@@ -144,6 +148,6 @@ TEST_F (MidiActions, RandomWithAnOpenEditorIsLeftToTheEditor)
     // Status texts the processor posts show up on the editor's status line.
     processor.midiMap->pendingProgram = 3;
     processor.runMidi();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return ours->status == processor.message; }, 5000));
     EXPECT_EQ (ours->status, processor.message);
 }

@@ -3,6 +3,7 @@
 #include "processor/ParameterLayout.h"
 #include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiMessages.h"
 
 TEST (Processor, AnswersTheHostWithItsNameTailAndMidiFlags)
 {
@@ -72,8 +73,10 @@ TEST (Processor, PadTargetsLeaveOutDipsStepValuesAndBypass)
 TEST (Processor, StartsOnFjordSwellWithAnEmptyHistory)
 {
     VimoZembProcessor processor;
-    // Let the parameter state's timer run as the app would before anyone looks at the history.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    // What the parameter state's timer would copy into the history before anyone looks at it: now,
+    // however busy the machine.
+    juce::ignoreUnused (processor.apvts.copyState());
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
 
     const auto& presets = vimo::zemb::getFactoryPresets();
     const auto fjord = std::find_if (presets.begin(), presets.end(), [] (auto& p) { return p.name == "Fjord Swell"; });

@@ -2,6 +2,7 @@
 
 #include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiMessages.h"
 
 #include <functional>
 #include <iterator>
@@ -11,8 +12,14 @@ using vimo::zemb::ParamValues;
 
 namespace
 {
-// Lets the parameter state's own timer run, as it would in the app between user actions.
-void pumpMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+// Runs what the parameter state's own timer runs between user actions, now rather than up to half a
+// second later (a busy machine can take longer still): its values copied into its tree, and so into
+// the undo history, and whatever is posted so far handled.
+void letTheStateCatchUp (VimoZembProcessor& processor)
+{
+    juce::ignoreUnused (processor.apvts.copyState());
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
+}
 
 juce::String labelOfUndoStep (const juce::UndoManager& undo)
 {
@@ -23,7 +30,7 @@ struct ValueSets : ::testing::Test
 {
     void SetUp() override
     {
-        pumpMessages (100);
+        letTheStateCatchUp (processor);
         processor.undoManager.clearUndoHistory();
     }
 
@@ -37,7 +44,7 @@ constexpr int echoLevel = 25; // echo_level
 TEST_F (ValueSets, SettingTheCurrentValuesRecordsNoStep)
 {
     processor.setValues (processor.currentValues(), "SAME");
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
@@ -45,7 +52,7 @@ TEST_F (ValueSets, ASetThatChangedNothingDoesNotNameTheNextChange)
 {
     processor.setValues (processor.currentValues(), "RESET NOTHING");
     processor.setParameterPlain (focus, 2.5f);
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
 
     ASSERT_TRUE (processor.undoManager.canUndo());
     EXPECT_NE (processor.undoManager.getUndoDescription(), "RESET NOTHING");
@@ -59,7 +66,7 @@ TEST_F (ValueSets, OneChangedValueIsOneNamedStepThatUndoes)
 
     processor.setValues (values, "ONE");
     EXPECT_NEAR (processor.currentValues()[focus], 7.5f, 1.0e-3f);
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
 
     ASSERT_TRUE (processor.undoManager.canUndo());
     EXPECT_EQ (processor.undoManager.getUndoDescription(), "ONE");
@@ -75,7 +82,7 @@ TEST_F (ValueSets, TwoCallsCloseTogetherStayTwoSteps)
     processor.setValues (values, "FIRST");
     values[echoLevel] = 0.9f;
     processor.setValues (values, "SECOND");
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
 
     EXPECT_EQ (processor.undoManager.getUndoDescription(), "SECOND");
     processor.undoManager.undo();
@@ -92,7 +99,7 @@ TEST_F (ValueSets, TinyDifferencesAndNonFiniteValuesAreNotSent)
     values[2] = std::numeric_limits<float>::infinity();
 
     processor.setValues (values, "NOTHING");
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
 
     EXPECT_FALSE (processor.undoManager.canUndo());
     EXPECT_EQ (processor.currentValues(), start);
@@ -122,7 +129,7 @@ TEST_F (ValueSets, RollsRememberTheValuesFromBeforeTheFirstRoll)
     EXPECT_EQ (processor.preRollValues, original);
     EXPECT_EQ (processor.rollValues, second);
     EXPECT_FALSE (processor.showingPreRoll);
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
     EXPECT_EQ (labelOfUndoStep (processor.undoManager), "RANDOM  TWO");
 
     // Showing the pre-roll side (with an edit made there) and rolling again starts a new series
@@ -165,7 +172,7 @@ TEST_F (ValueSets, LoadingAPresetForgetsTheRollMemoryAndNamesTheStep)
     ASSERT_TRUE (processor.hasPreRoll);
 
     processor.loadFactoryPreset (5);
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
     EXPECT_FALSE (processor.hasPreRoll);
     EXPECT_FALSE (processor.showingPreRoll);
     EXPECT_EQ (processor.currentProgram, 5);
@@ -186,7 +193,7 @@ TEST_F (ValueSets, OnePlainValueLandsWithinItsRangeInTheOpenStep)
     processor.setParameterPlain (focus, 1.0e6f);      // far above the range: held at its maximum
     processor.setParameterPlain (-1, 1.0f);           // no such parameter: nothing happens
     processor.setParameterPlain (vimo::zemb::numParams, 1.0f);
-    pumpMessages (600);
+    letTheStateCatchUp (processor);
 
     EXPECT_NEAR (processor.currentValues()[echoLevel], 0.25f, 1.0e-3f);
     EXPECT_FLOAT_EQ (processor.currentValues()[focus], vimo::zemb::getParamSpec (focus).max);

@@ -3,12 +3,18 @@
 
 #include "UiMessages.h"
 
+#include <gtest/gtest.h>
+
 namespace vimo::test
 {
 void putOnDesktop (juce::Component& component)
 {
     component.addToDesktop (0);
     component.setVisible (true);
-    pumpMessages (30);
+    auto* peer = component.getPeer();
+    EXPECT_TRUE (peer != nullptr
+                 && pumpMessagesUntil ([peer] { return windowIsViewable (peer->getNativeHandle()); }, 10000))
+        << "the window never appeared";
+    pumpPostedMessages();   // what showing it set going
 }
 } // namespace vimo::test

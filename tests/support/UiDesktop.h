@@ -6,6 +6,9 @@
 
 namespace vimo::test
 {
-// Adds the component to the desktop as a plain window, shows it and lets the window appear.
+// Adds the component to the desktop as a plain window, shows it and waits until the display shows it.
 void putOnDesktop (juce::Component& component);
+
+// Whether the display shows the window with this native handle (a peer's `getNativeHandle()`).
+bool windowIsViewable (void* nativeHandle);
 } // namespace vimo::test

@@ -54,7 +54,6 @@ bool pickFromShowingMenu (int downs)
     for (int i = 0; i < downs; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (100);
-    return true;
+    return pumpPostedMessages();   // the closing menu posts its result
 }
 } // namespace vimo::test

@@ -144,29 +144,29 @@ TEST_F (Keys, TheRandomDockTheResetPanelAndThePadPanelExcludeEachOther)
 
     e.historyIcon.triggerClick();
     e.randomIcon.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return shown() == "random history | keys random history"; }, 5000));
     EXPECT_EQ (shown(), "random history | keys random history");
     e.randomDock->pick ({ "AGE" });
 
     e.resetIcon.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return shown() == "reset history | keys reset history"; }, 5000));
     EXPECT_EQ (shown(), "reset history | keys reset history");
     EXPECT_EQ (e.settingsFile->getValue ("random"), "60|AGE");   // the dock kept its state as it closed
     e.resetPanel->pick ({ "LOOP" });
 
     e.randomIcon.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return shown() == "random history | keys random history"; }, 5000));
     EXPECT_EQ (shown(), "random history | keys random history");
     EXPECT_EQ (e.settingsFile->getValue ("reset"), "60|LOOP");
     EXPECT_EQ (e.randomDock->getState(), "60|AGE");
 
     e.padIcon.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return shown() == "pad history | keys pad history"; }, 5000));
     EXPECT_EQ (shown(), "pad history | keys pad history");
     EXPECT_EQ (e.settingsFile->getValue ("random"), "60|AGE");
 
     e.resetIcon.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return shown() == "reset history | keys reset history"; }, 5000));
     EXPECT_EQ (shown(), "reset history | keys reset history");
     EXPECT_EQ (e.resetPanel->getState(), "60|LOOP");
 }
@@ -177,19 +177,19 @@ TEST_F (Keys, CloseButtonsAndEscapeInsideAnOverlayCloseItLaterAndNeverAfterTheEd
     e.toggleRandomDock();
     EXPECT_TRUE (e.randomDock->keyPressed (KeyPress (KeyPress::escapeKey)));
     EXPECT_NE (e.randomDock, nullptr);   // not from inside its own key handler
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return e.randomDock == nullptr; }, 5000));
     EXPECT_EQ (e.randomDock, nullptr);
 
     e.toggleResetPanel();
     e.resetPanel->closeButton.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return e.resetPanel == nullptr; }, 5000));
     EXPECT_EQ (e.resetPanel, nullptr);
 
     // A close posted twice closes once: the second finds the overlay gone and opens nothing.
     e.toggleHistory();
     e.historyPanel->onClose();
     e.historyPanel->onClose();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());   // both closes, and whatever a second one opened
     EXPECT_EQ (e.historyPanel, nullptr);
 
     // Closes still on their way when the window goes do nothing.
@@ -198,7 +198,7 @@ TEST_F (Keys, CloseButtonsAndEscapeInsideAnOverlayCloseItLaterAndNeverAfterTheEd
     e.randomDock->onClose();
     e.historyPanel->onClose();
     editor.reset();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
     EXPECT_EQ (editor, nullptr);   // reached without touching the editor that is gone
 }
 
@@ -210,12 +210,14 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
     ASSERT_NE (peer, nullptr);
     // The window takes the focus once the display says so, and hands it to the editor when it
     // arrives; wait until that has settled, as it has long before a user clicks.
-    for (int waited = 0; ! (peer->isFocused() && e.hasKeyboardFocus (false)) && waited < 2000; waited += 20)
+    vimo::test::pumpMessagesUntil ([&]
     {
+        if (peer->isFocused() && e.hasKeyboardFocus (false))
+            return true;
         e.grabKeyboardFocus();
-        vimo::test::pumpMessages (20);
-    }
-    vimo::test::pumpMessages (100);
+        return false;
+    }, 10000);
+    vimo::test::pumpPostedMessages();   // focus events already on their way
     // Tests running side by side share one display, and its keyboard focus can only be in one window.
     if (! (peer->isFocused() && e.hasKeyboardFocus (false)))
         GTEST_SKIP() << "another test's window holds the display's keyboard focus";
@@ -223,7 +225,7 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
     e.randomIcon.triggerClick();
     // a loaded machine can take a while to open the dock and move the focus; another test's window
     // can take the focus meanwhile
-    vimo::test::pumpMessagesUntil ([&e] { return e.randomDock != nullptr && e.randomDock->hasKeyboardFocus (false); }, 3000);
+    vimo::test::pumpMessagesUntil ([&e] { return e.randomDock != nullptr && e.randomDock->hasKeyboardFocus (false); }, 10000);
     ASSERT_NE (e.randomDock, nullptr);
     if (! peer->isFocused())
         GTEST_SKIP() << "another test's window took the display's keyboard focus";
@@ -241,7 +243,7 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
     EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), before);
 
     peer->handleKeyPress (KeyPress (KeyPress::escapeKey));
-    vimo::test::pumpMessagesUntil ([&e] { return e.randomDock == nullptr; }, 3000);
+    vimo::test::pumpMessagesUntil ([&e] { return e.randomDock == nullptr; }, 10000);
     EXPECT_EQ (e.randomDock, nullptr);
     e.removeFromDesktop();
 }

@@ -36,12 +36,15 @@ TEST_F (EditorRig, OpenedAndClosedTwoHundredTimesWhileAudioRuns)
         if (i % 10 == 0)
         {
             processor.midiRandomPending = true;
-            vimo::test::pumpMessages (60);   // some ticks: levels, a MIDI roll, the page timers
+            // a tick or more: levels, a MIDI roll, the page timers
+            EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return ! processor.midiRandomPending; }, 5000));
         }
         window.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
     }
-    // Whatever the closed windows left queued (delayed calls, async updates) runs against nothing.
+    // Whatever the closed windows left queued (delayed calls, async updates) runs against nothing:
+    // all that was posted, then a fixed time for anything delayed, which must do nothing.
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
     vimo::test::pumpMessages (400);
 
     running = false;

@@ -19,7 +19,8 @@ TEST_F (EditorRig, PicturesOfEveryPageInBothSkinsAndSizes)
         {
             auto& e = openForPicture (skin, scale);
             e.say ("MIDI  |  PROGRAM 1  |  " + processor.presetName);
-            vimo::test::pumpMessages (120);
+            // The first tick shows the preset name and the HOLDING line.
+            EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return e.holdingText.isNotEmpty() && e.presetKey.getButtonText() == processor.presetName; }, 5000));
             const auto tag = pictureTag (skin, scale);
             for (int page = 0; page < 4; ++page)
             {

@@ -31,58 +31,60 @@ TEST_F (EditorRig, StatusTextsFollowTheProcessorsMessageCountAndExpire)
 {
     post (processor, "MIDI  |  PROGRAM 3  |  SOMETHING");   // posted while no editor was open
     auto& e = open();
-    pumpMessages (120);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.status == "MIDI  |  PROGRAM 3  |  SOMETHING"; }, 5000));
     EXPECT_EQ (e.status, "MIDI  |  PROGRAM 3  |  SOMETHING");
 
     e.say ("FIRST");
     EXPECT_EQ (e.status, "FIRST");
     post (processor, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2");
-    pumpMessages (120);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.status != "FIRST"; }, 5000));
     EXPECT_EQ (e.status, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2");
 
     // The same text posted again is a new message all the same.
     e.say ("SECOND");
     post (processor, processor.message);
-    pumpMessages (120);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.status != "SECOND"; }, 5000));
     EXPECT_EQ (e.status, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2");
 
     // Five seconds after it was set a text goes, unless a MIDI learn is armed.
+    // One tick at once rather than a time of pumping: a stall of the machine must not age the text.
     e.statusTime -= 4000;
-    pumpMessages (120);
+    e.timerCallback();
     EXPECT_FALSE (e.status.isEmpty());
     e.statusTime -= 1200;
-    pumpMessages (120);
-    EXPECT_TRUE (e.status.isEmpty());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.status.isEmpty(); }, 5000));
 
     processor.midiMap->learn (173);
     e.say ("MOVE A CONTROL");
     e.statusTime -= 60000;
-    pumpMessages (120);
+    e.timerCallback();
     EXPECT_EQ (e.status, "MOVE A CONTROL");
     processor.midiMap->cancelLearn();
-    pumpMessages (120);
-    EXPECT_TRUE (e.status.isEmpty());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.status.isEmpty(); }, 5000));
 }
 
 TEST_F (EditorRig, ThePresetKeyShowsTheNameAtOnceThenDeciphersChanges)
 {
     processor.loadFactoryPreset (4);
     auto& e = open();
-    pumpMessages (80);
+    // The editor's tick runs at once where the name must show at once, so a slow machine cannot
+    // stand in for a finished deciphering.
+    e.timerCallback();
     EXPECT_EQ (e.presetKey.getButtonText(), processor.presetName);
 
     processor.loadFactoryPreset (9);
     const auto name = vimo::zemb::getFactoryPresets()[9].name;
-    pumpMessages (80);
+    e.timerCallback();
     EXPECT_NE (e.presetKey.getButtonText(), name);          // still deciphering
     EXPECT_EQ (e.presetKey.getButtonText().length(), name.length());
-    pumpMessages (2000);   // sixteen letters land within about 1.6 s
+    // Sixteen letters land within about 1.6 s.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.presetKey.getButtonText() == name; }, 10000));
     EXPECT_EQ (e.presetKey.getButtonText(), name);
 
     // With deciphering off a new name stands at once.
     vimo::descifre::enabled() = false;
     processor.loadFactoryPreset (10);
-    pumpMessages (80);
+    e.timerCallback();
     EXPECT_EQ (e.presetKey.getButtonText(), vimo::zemb::getFactoryPresets()[10].name);
 }
 
@@ -102,7 +104,8 @@ TEST_F (EditorRig, TheHoldingLineNamesTheHeldSwitches)
         processor.setParameterPlain (10, c.capture ? 1.0f : 0.0f);
         processor.setParameterPlain (36, c.freeze ? 1.0f : 0.0f);
         processor.setParameterPlain (39, c.bypass ? 1.0f : 0.0f);
-        pumpMessages (80);
+        const auto line = juce::String (juce::CharPointer_UTF8 (c.line));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return e.holdingText == line; }, 5000));
         EXPECT_EQ (e.holdingText, juce::String (juce::CharPointer_UTF8 (c.line)));
     }
 }
@@ -110,14 +113,14 @@ TEST_F (EditorRig, TheHoldingLineNamesTheHeldSwitches)
 TEST_F (EditorRig, TheMidiKeyLightsWhileALearnIsArmed)
 {
     auto& e = open();
-    pumpMessages (150);
+    e.timerCallback();
     EXPECT_FALSE (e.midiIcon.getToggleState());
     processor.midiMap->learn (173);
-    pumpMessages (150);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.midiIcon.getToggleState(); }, 5000));
     EXPECT_TRUE (e.midiIcon.getToggleState());
     EXPECT_EQ (e.lastLearnTarget, 173);
     processor.midiMap->handleController (2, 7, 40);   // the audio thread links it
-    pumpMessages (150);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.lastLinkCount == 1u; }, 5000));
     EXPECT_FALSE (e.midiIcon.getToggleState());
     EXPECT_EQ (e.lastLearnTarget, -1);
     EXPECT_EQ (e.lastLinkCount, 1u);
@@ -140,7 +143,7 @@ TEST_F (EditorRig, AMidiRandomRollsWhatTheDockLastHeld)
         auto& e = open();
         const auto before = processor.currentValues();
         processor.midiRandomPending = true;
-        pumpMessages (120);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! processor.midiRandomPending; }, 5000));
         EXPECT_FALSE (processor.midiRandomPending);
         EXPECT_TRUE (e.status.startsWith ("RANDOM (MIDI)  |  ")) << e.status;
 
@@ -176,7 +179,8 @@ TEST_F (EditorRig, TheTitleIsPaintedOnceMoreAfterItHasLanded)
     vimo::test::putOnDesktop (e);
     e.titleText.set ("TAMBRELO", juce::Time::getMillisecondCounterHiRes());
     ASSERT_FALSE (e.titleText.getCells().empty());
-    pumpMessages (1600);
+    // Until a paint has landed after the title did.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return probe.paints > 5 && probe.last >= e.titleText.getEnd(); }, 10000));
     EXPECT_GT (probe.paints, 5);
     EXPECT_GE (probe.last, e.titleText.getEnd());
     e.content.removeChildComponent (&probe);
@@ -189,7 +193,8 @@ TEST_F (EditorRig, TheTimerRepaintsNothingWhileNothingChanges)
     auto& e = open();
     e.showPage (2);
     vimo::test::putOnDesktop (e);
-    pumpMessages (1500);                           // the title has deciphered
+    // The title has deciphered, and a tick has run since, which paints it once more.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.lastTickMs > e.titleText.getEnd(); }, 10000));
 
     // Probes over the editor's own strips: the header and the status line (the pages keep their own
     // timers and are tested on their own).
@@ -198,24 +203,25 @@ TEST_F (EditorRig, TheTimerRepaintsNothingWhileNothingChanges)
         e.content.addAndMakeVisible (probe);
     header.setBounds (0, 0, 1000, 64);
     strip.setBounds (VimoZembEditor::statusStrip());
-    pumpMessages (200);
+    // Everything asked for so far paints together with the probes' first paints.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return header.paints > 0 && strip.paints > 0; }, 5000));
     header.paints = strip.paints = 0;
-    pumpMessages (600);
+    pumpMessages (600);   // proves nothing repaints: a fixed time on purpose
     EXPECT_EQ (header.paints, 0);
     EXPECT_EQ (strip.paints, 0);
 
     // The probes do see the timer's repaints: a status text, a level, a learn.
     e.say ("HELLO");
-    pumpMessages (120);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return strip.paints > 0; }, 5000));
     EXPECT_GT (strip.paints, 0);
     EXPECT_EQ (header.paints, 0);
     processor.engine.readouts.inLevel = 0.5f;
     ++processor.engine.readouts.blocksDone;   // the level of a block that has come
-    pumpMessages (120);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return header.paints > 0; }, 5000));
     EXPECT_GT (header.paints, 0);
     header.paints = strip.paints = 0;
     processor.midiMap->learn (39);
-    pumpMessages (120);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return header.paints > 0 && strip.paints > 0; }, 5000));
     EXPECT_GT (header.paints, 0);
     EXPECT_GT (strip.paints, 0);
     processor.midiMap->cancelLearn();

@@ -270,7 +270,7 @@ TEST_F (EditorRig, TheHeaderFollowsTheDesign)
 TEST_F (EditorRig, UndoAndRedoKeysStepTheHistory)
 {
     auto& e = open();
-    vimo::test::pumpMessages (50);
+    vimo::test::pumpPostedMessages();   // what opening posted, before the history is emptied
     processor.undoManager.clearUndoHistory();
     processor.setValues ([&] { auto v = processor.currentValues(); v[173] = 900.0f; return v; }(), "CUTOFF");
     const float moved = processor.currentValues()[173];

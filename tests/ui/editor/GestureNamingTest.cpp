@@ -37,13 +37,26 @@ struct GestureNaming : vimo::test::EditorRig
         return e;
     }
 
-    // Lets the parameter state copy its values, the timer keep the resting values and the late naming run.
-    static void settle() { vimo::test::pumpMessages (450); }
+    // Lets the late naming run, the parameter state copy its values (as its own timer would, some time
+    // later) and the timer keep the resting values after that.
+    void settle()
+    {
+        ASSERT_NE (editor, nullptr);
+        auto& e = *editor;
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return ! e.gestureOpen && ! e.buttonHeld; }, 10000))
+            << "the released gesture was never named";
+        juce::ignoreUnused (processor.apvts.copyState());
+        for (int tick = 0; tick < 2; ++tick)
+        {
+            const double last = e.lastTickMs;
+            EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e, last] { return e.lastTickMs != last; }, 10000));
+        }
+    }
 
     static void closeMenus()
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        vimo::test::pumpMessages (50);
+        EXPECT_TRUE (vimo::test::pumpPostedMessages());   // the dismissal reaches the menu's handler
     }
 
     // The label the history shows for the change from `a` to `b`, as the product names it.
@@ -127,8 +140,12 @@ TEST_F (GestureNaming, EveryKindOfControlGivesOneNamedStep)
         for (int tries = 0; tries < 5; ++tries)
         {
             WindowMouse (chip).click (centreOf (chip));
-            for (int held = 0; held < 12 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++held)
-                vimo::test::pumpMessages (50);
+            // Held open until the timer has run past the late naming's time (unless the menu closes).
+            vimo::test::pumpMessagesUntil ([&e]
+            {
+                return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                    || e.lastTickMs > (double) e.lateNamingAt + 50.0;
+            }, 10000);
             if (vimo::test::pickFromShowingMenu (next + 1))
                 break;
             std::cout << "chip: its menu lost the display's focus, pressed again" << std::endl;
@@ -395,7 +412,8 @@ TEST_F (GestureNaming, AKnobGrabbedRightAfterAMenuPickIsAStepOfItsOwn)
     const int next = (chip.getChoice() + 1) % (int) chip.param->getNumSteps();
     WindowMouse (chip).click (centreOf (chip));
     ASSERT_TRUE (vimo::test::pickFromShowingMenu (next + 1));
-    // The hand travels from the menu to the knob, quicker than the release's late naming.
+    // The hand travels from the menu to the knob, quicker than the release's late naming: a time, not
+    // a wait for anything; whether the timer named the pick meanwhile or not, the steps come out the same.
     vimo::test::pumpMessages (150);
     const auto picked = processor.currentValues();
     ASSERT_NE (picked, start);

@@ -143,8 +143,9 @@ TEST_F (History, ANewStepShowsWithinItsReloadAndEscapeClosesOnlyWithoutModifiers
     int closes = 0;
     panel.onClose = [&closes] { ++closes; };
     step ("ECHO");
-    vimo::test::pumpMessages (HistoryPanel::reloadMs + 150);
-    EXPECT_EQ (rows (panel), rowsOf ({ "NOW   ECHO", "OPENED" }));
+    const auto shown = rowsOf ({ "NOW   ECHO", "OPENED" });
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return rows (panel) == shown; }, 10000));   // the panel's reload timer
+    EXPECT_EQ (rows (panel), shown);
 
     using juce::ModifierKeys;
     for (int mods : { ModifierKeys::shiftModifier, ModifierKeys::ctrlModifier, ModifierKeys::altModifier })
@@ -160,7 +161,7 @@ TEST_F (History, TheHistoryKeyOpensThePanelBesideTheOtherOverlaysAndItsCloseIsPo
     auto& e = open();
     e.toggleRandomDock();
     e.historyIcon.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return e.historyPanel != nullptr; }, 5000));
     ASSERT_NE (e.historyPanel, nullptr);
     EXPECT_EQ (e.historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
     EXPECT_TRUE (e.historyIcon.getToggleState());
@@ -174,7 +175,7 @@ TEST_F (History, TheHistoryKeyOpensThePanelBesideTheOtherOverlaysAndItsCloseIsPo
     EXPECT_EQ (e.status, "UNDO  |  BACK 1 STEP");
 
     e.historyPanel->close.triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return e.historyPanel == nullptr; }, 5000));
     EXPECT_EQ (e.historyPanel, nullptr);
     EXPECT_FALSE (e.historyIcon.getToggleState());
     EXPECT_NE (e.randomDock, nullptr);

@@ -41,8 +41,7 @@ struct MidiLearnTargets : vimo::test::EditorRig
         midi.addEvent (juce::MidiMessage::controllerEvent (channel, cc, 90), 17);
         processor.processBlock (block, midi);
         processor.runMidi();
-        for (int wait = 0; wait < 40 && e.status.startsWith ("MIDI LEARN"); ++wait)
-            vimo::test::pumpMessages (50);
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return ! e.status.startsWith ("MIDI LEARN"); }, 10000));
     }
 
     // The first point of `c` itself (scanned on a 4-pixel grid, no child on top) whose target is `wanted`.
@@ -60,7 +59,7 @@ TEST_F (MidiLearnTargets, EveryKindOfTargetLearnsFromItsRightClickAndLinksTheNex
 {
     auto& e = open();
     vimo::test::putOnDesktop (e);
-    vimo::test::pumpMessages (450);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return e.lastTickMs > 0; }, 10000));   // the editor's timer runs
 
     struct Case
     {
@@ -91,7 +90,7 @@ TEST_F (MidiLearnTargets, EveryKindOfTargetLearnsFromItsRightClickAndLinksTheNex
         e.showPage (c.page);
         if (juce::String (c.what).startsWith ("pad") && e.padPanel == nullptr)
             e.togglePad();
-        vimo::test::pumpMessages (100);
+        EXPECT_TRUE (vimo::test::pumpPostedMessages());
 
         auto& component = c.component();
         const auto at = juce::String (c.what).startsWith ("pad")
@@ -115,6 +114,7 @@ TEST_F (MidiLearnTargets, EveryKindOfTargetLearnsFromItsRightClickAndLinksTheNex
         EXPECT_EQ (e.status, "MIDI  |  " + processor.describeMidiTarget (c.target) + "  <  CC "
                                  + juce::String (cc) + ", CHANNEL 5");
 
+        // Proves no undo step comes late, from the editor's timer or the parameters' state: a fixed time.
         vimo::test::pumpMessages (450);
         EXPECT_EQ (processor.undoManager.getUndoDescriptions(), steps) << "a learn is no undo step";
         EXPECT_EQ (processor.currentValues(), values) << "the click moved nothing";

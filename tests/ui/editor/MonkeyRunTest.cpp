@@ -87,7 +87,7 @@ private:
             midi.clear();
             processor.processBlock (buffer, midi);
             ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));   // a device's pace, not a wait
         }
     }
 
@@ -187,7 +187,7 @@ private:
         juce::PopupMenu::dismissAllActiveMenus();
         processor.apvts.copyState();
         // A key may click a button through a posted message: it lands within its own event.
-        vimo::test::pumpMessages (1);
+        EXPECT_TRUE (vimo::test::pumpPostedMessages());
         processor.apvts.copyState();
     }
 
@@ -377,7 +377,11 @@ private:
         {
             // A press held across a few timer ticks, released elsewhere.
             mouse.down (at);
-            vimo::test::pumpMessages (60);
+            for (int tick = 0; tick < 2; ++tick)
+            {
+                const double last = editor.lastTickMs;
+                EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return editor.lastTickMs != last; }, 5000));
+            }
             mouse.drag (to);
             mouse.up (to);
         }
@@ -453,7 +457,7 @@ TEST_F (MonkeyRun, AMonkeyAtTheWindowLeavesEveryValueInRangeAndEverySegmentUndoa
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     juce::PopupMenu::dismissAllActiveMenus();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
     editor.reset();
 
     EXPECT_TRUE (held) << "seed " << seed;

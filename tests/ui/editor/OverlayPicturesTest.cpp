@@ -23,7 +23,8 @@ TEST_F (EditorRig, PicturesOfEveryOverlayInBothSkins)
         e.applySkin (skin);
         e.showPage (2);
         e.titleText.set ("TAMBRELO", 0.0);
-        vimo::test::pumpMessages (120);   // the preset name reaches its key
+        // the preset name reaches its key
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return e.presetKey.getButtonText() == processor.presetName; }, 5000));
 
         e.toggleRandomDock();
         e.randomDock->roll();
@@ -51,7 +52,7 @@ TEST_F (EditorRig, PicturesOfEveryOverlayInBothSkins)
         vimo::test::writePicture (vimo::test::snapshot (e), "overlays-" + tag + "-reset");
 
         auto* window = vimo::zemb::ui::showFontLicences (e);
-        vimo::test::pumpMessages (50);
+        EXPECT_TRUE (vimo::test::pumpPostedMessages());
         vimo::test::writePicture (vimo::test::snapshot (*window->getContentComponent()), "overlays-" + tag + "-licences");
         delete window;
         editor.reset();

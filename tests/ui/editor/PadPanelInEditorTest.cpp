@@ -9,17 +9,18 @@
 #include "tests/support/UiPixels.h"
 
 using vimo::test::EditorRig;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
+using vimo::test::pumpPostedMessages;
 
 TEST_F (EditorRig, ThePadKeyOpensThePanelOverTheOtherOverlaysAndItsCloseComesLater)
 {
     auto& e = open();
     e.randomIcon.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpMessagesUntil ([&e] { return e.randomDock != nullptr; }, 5000));
     ASSERT_NE (e.randomDock, nullptr);
 
     e.padIcon.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpMessagesUntil ([&e] { return e.padPanel != nullptr; }, 5000));
     ASSERT_NE (e.padPanel, nullptr);
     EXPECT_EQ (e.randomDock, nullptr);
     EXPECT_TRUE (e.padIcon.getToggleState());
@@ -42,7 +43,7 @@ TEST_F (EditorRig, ThePadKeyOpensThePanelOverTheOtherOverlaysAndItsCloseComesLat
             EXPECT_TRUE (e.padPanel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
             EXPECT_NE (e.padPanel, nullptr);
         }
-        pumpMessages (30);
+        EXPECT_TRUE (pumpMessagesUntil ([&e] { return e.padPanel == nullptr; }, 5000)) << way;
         EXPECT_EQ (e.padPanel, nullptr) << way;
         EXPECT_FALSE (e.padIcon.getToggleState()) << way;
     }
@@ -52,7 +53,7 @@ TEST_F (EditorRig, ThePadKeyOpensThePanelOverTheOtherOverlaysAndItsCloseComesLat
     e.togglePad();
     e.padPanel->onClose();
     editor.reset();
-    pumpMessages (30);
+    EXPECT_TRUE (pumpPostedMessages());   // the close reaches no editor
 }
 
 TEST_F (EditorRig, ASkinChangeRebuildsAnOpenPadPanelInTheNewColours)
@@ -95,7 +96,7 @@ TEST_F (EditorRig, ThePadSpeaksOnTheStatusLineAndItsSquareAnswersTheWindowsMouse
 
     // A right-click on the square opens the MIDI menu of the four axes.
     mouse.click (panel.onScreen (0.5f, 0.5f), juce::ModifierKeys::rightButtonModifier);
-    pumpMessages (50);
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_FLOAT_EQ (engine.padX->getValue(), 0.5f);
     e.removeFromDesktop();
@@ -111,7 +112,7 @@ TEST_F (EditorRig, PicturesOfThePadOverThePlayPageInBothSkins)
         e.applySkin (skin);
         e.togglePad();
         e.say ("PAD  |  THE VIMO");
-        pumpMessages (80);
+        EXPECT_TRUE (pumpMessagesUntil ([&e] { return e.lastTickMs > 0; }, 5000));   // the first tick has run
         const auto image = vimo::test::snapshot (e);
         vimo::test::writePicture (image, juce::String ("editor-") + (skin == vimo::zemb::Skin::space ? "space" : "vimo") + "-pad");
 

@@ -42,6 +42,14 @@ struct RandomInEditor : vimo::test::EditorRig
     }
 
     juce::TextButton& original() { return editor->randomDock->originalButton; }
+
+    // A click arrives as a message; true once it has flipped between the two sides.
+    bool clickOriginal()
+    {
+        const bool showing = processor.showingPreRoll;
+        original().triggerClick();
+        return vimo::test::pumpMessagesUntil ([&] { return processor.showingPreRoll != showing; }, 5000);
+    }
 };
 } // namespace
 
@@ -108,8 +116,7 @@ TEST_F (RandomInEditor, OriginalAndBackToRandomFlipBetweenTheTwoSetsKeepingEdits
     turn (27, 0.8f);   // echo feedback, edited after the roll
     const auto rolledAndEdited = processor.currentValues();
 
-    original().triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (clickOriginal());
     expectValues (first, "ORIGINAL");
     EXPECT_EQ (lastStep(), "ORIGINAL");
     EXPECT_EQ (dock.lineText, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
@@ -118,15 +125,13 @@ TEST_F (RandomInEditor, OriginalAndBackToRandomFlipBetweenTheTwoSetsKeepingEdits
 
     // An edit on the ORIGINAL side does not survive the way back and forth.
     turn (32, 0.9f);
-    original().triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (clickOriginal());
     expectValues (rolledAndEdited, "BACK TO RANDOM");
     EXPECT_EQ (lastStep(), "BACK TO RANDOM");
     EXPECT_EQ (dock.lineText, "BACK TO THE ROLL");
     EXPECT_EQ (original().getButtonText(), "ORIGINAL");
 
-    original().triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (clickOriginal());
     expectValues (first, "ORIGINAL again");
 
     // Rolling on the ORIGINAL side keeps what is there as the new sound before the roll; two rolls
@@ -135,8 +140,7 @@ TEST_F (RandomInEditor, OriginalAndBackToRandomFlipBetweenTheTwoSetsKeepingEdits
     const auto second = processor.currentValues();
     dock.roll();
     dock.roll();
-    original().triggerClick();
-    vimo::test::pumpMessages (20);
+    EXPECT_TRUE (clickOriginal());
     expectValues (second, "ORIGINAL after two rolls");
 }
 
@@ -148,7 +152,8 @@ TEST_F (RandomInEditor, ALoadedPresetHidesOriginalAndOriginalWithoutAPreRollChan
     dock.roll();
     ASSERT_TRUE (dock.originalButton.isVisible());
     processor.loadFactoryPreset (2);
-    vimo::test::pumpMessages (150);   // the editor's timer
+    // The editor's timer hides it.
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return ! dock.originalButton.isVisible(); }, 5000));
     EXPECT_FALSE (dock.originalButton.isVisible());
 
     const auto values = processor.currentValues();

@@ -168,8 +168,9 @@ TEST_F (Reset, ThePanelResetsWhatIsTickedAndTellsItOnItsLineAndTheStatusLine)
         quickLabels.add (button->getButtonText());
     EXPECT_EQ (quickLabels, juce::StringArray ({ "SOUND ONLY", "ALL BUT THE LOOP", "EVERYTHING" }));
     panel.quicks[1].first->triggerClick();
-    vimo::test::pumpMessages (20);
-    EXPECT_EQ (panel.getState(), "60|VIMO FILTER ENV COLOR MOTION AGE ECHO SPACE OUTPUT RAMP STEPS DIPS LOOPER");
+    const juce::String allButTheLoop = "60|VIMO FILTER ENV COLOR MOTION AGE ECHO SPACE OUTPUT RAMP STEPS DIPS LOOPER";
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return panel.getState() == allButTheLoop; }, 5000));
+    EXPECT_EQ (panel.getState(), allButTheLoop);
 
     panel.pick ({ "AGE" });
     panel.roll();

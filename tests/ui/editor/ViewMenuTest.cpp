@@ -138,11 +138,14 @@ TEST_F (ViewMenu, FontLicencesWindowHoldsTheThreeEmbeddedTextsInOrder)
 
     auto& e = open();
     view::handle (e, 33);
-    vimo::test::pumpMessages (50);
     juce::DialogWindow* window = nullptr;
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            window = dialog;
+    vimo::test::pumpMessagesUntil ([&window]
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                window = dialog;
+        return window != nullptr;
+    }, 10000);
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "VIMO TAMBRELO  |  FONT LICENCES");
     auto* editorText = dynamic_cast<juce::TextEditor*> (window->getContentComponent());
@@ -162,16 +165,16 @@ TEST_F (ViewMenu, TheSkinKeyOpensTheMenuAndADismissalOrALateResultDoesNothing)
     // On a bare test display no window holds the keyboard focus, so JUCE may close an open menu by
     // itself within milliseconds: either way it ends as a dismissal, which must change nothing.
     e.skinKey.triggerClick();
-    vimo::test::pumpMessages (100);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());   // the click has opened the menu
     juce::PopupMenu::dismissAllActiveMenus();
-    vimo::test::pumpMessages (50);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());   // the dismissal has reached its handler
     EXPECT_EQ (e.getWidth(), 1000);
     EXPECT_EQ (e.status, "");
 
     e.showViewMenu();
-    vimo::test::pumpMessages (100);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
     editor.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    vimo::test::pumpMessages (50);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());   // the late result has found no editor
     EXPECT_EQ (editor, nullptr);
 }

@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (50);
+        EXPECT_TRUE (pumpPostedMessages());
         EXPECT_TRUE (bandMembers().empty());
     }
 };
@@ -232,7 +232,7 @@ TEST_F (BandChipTest, MembersComingAndGoingWhileMenusAreBuiltAndShown)
             // within a few milliseconds: it is dismissed here before the loop runs again.)
             clickCentre (from, leftClick());
             EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-            pumpMessages (5);
+            EXPECT_TRUE (pumpPostedMessages());   // the dismissal has reached the chip
             EXPECT_EQ (drums->sourceId, source);
         }
     }
@@ -249,7 +249,7 @@ TEST_F (BandChipTest, MembersComingAndGoingWhileMenusAreBuiltAndShown)
         chip.reset();
     }
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the dismissal finds no chip
 }
 
 TEST_F (BandChipTest, TheLearnClickOpensNothingOnEitherChip)
@@ -276,7 +276,7 @@ TEST_F (BandChipTest, TheLearnClickOpensNothingOnEitherChip)
             ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
             juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (0);
         }
-        pumpMessages (20);
+        EXPECT_TRUE (pumpPostedMessages());
     }
 }
 
@@ -327,7 +327,7 @@ TEST_F (BandChipTest, TheRenameDialogHandsItsTextOverOnRenameOnly)
     const auto openDialog = [&]
     {
         chip->rename();
-        pumpMessages (5);
+        pumpMessagesUntil ([modal] { return dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0)) != nullptr; }, 5000);
         auto* window = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
         EXPECT_NE (window, nullptr);
         return window;
@@ -340,7 +340,7 @@ TEST_F (BandChipTest, TheRenameDialogHandsItsTextOverOnRenameOnly)
     EXPECT_EQ (window->getNumButtons(), 2);
     window->getTextEditor ("name")->setText ("  snare  ");
     window->exitModalState (0);   // CANCEL
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the answer has reached the chip
     EXPECT_EQ (drums->bandName, "DRUMS");
     EXPECT_FALSE (drums->userNamed);
 
@@ -348,7 +348,7 @@ TEST_F (BandChipTest, TheRenameDialogHandsItsTextOverOnRenameOnly)
     ASSERT_NE (window, nullptr);
     window->getTextEditor ("name")->setText ("  snare  ");
     window->exitModalState (1);   // RENAME
-    pumpMessages (20);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return drums->bandName == "SNARE"; }, 5000));
     EXPECT_EQ (drums->bandName, "SNARE");
     EXPECT_EQ (chip->getShown(), "SNARE");
     EXPECT_EQ (modal->getNumModalComponents(), 0);
@@ -359,7 +359,7 @@ TEST_F (BandChipTest, TheRenameDialogHandsItsTextOverOnRenameOnly)
     window->getTextEditor ("name")->setText ("toms");
     chip.reset();
     window->exitModalState (1);
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the answer finds no chip
     EXPECT_EQ (drums->bandName, "SNARE");
 }
 

@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include "engine/ZembParams.h"
+#include "tests/support/UiMessages.h"
 #include "ui/look/Chip.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Segmented.h"
@@ -95,7 +96,7 @@ TEST_F (ChoiceControlsTest, ChipOpensItsMenuOnAPlainPressOnly)
     }
     chip.mouseDown (mouseAt (chip, middle, plain, middle));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());   // the dismissal has reached the chip
     EXPECT_EQ (undoSteps(), 0);
 }
 

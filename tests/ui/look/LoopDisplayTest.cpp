@@ -337,12 +337,13 @@ TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
     showLoop (8.0);
     processor.engine.readouts.looperState.store (Looper::stopped);
     vimo::test::putOnDesktop (display);
-    // the first picture, however late a loaded machine delivers it, then time to settle
-    vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 5000);
-    vimo::test::pumpMessages (200);
+    // the first picture, however late a loaded machine delivers it, then until the first ticks have
+    // had their say: a fifth of a second without a paint
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 10000));
+    EXPECT_TRUE (vimo::test::pumpMessagesUntilQuiet (display.paints, 200, 10000));
 
     display.paints = 0;
-    vimo::test::pumpMessages (200);   // six ticks of a loop standing still
+    vimo::test::pumpMessages (200);   // proves six ticks of a loop standing still paint nothing: a fixed time
     EXPECT_EQ (display.paints, 0);
 
     for (const auto& change : std::vector<std::function<void()>> {
@@ -353,7 +354,7 @@ TEST_F (LoopDisplayTest, TheTimerRepaintsOnlyWhenWhatItShowsChanged)
     {
         display.paints = 0;
         change();
-        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 5000));
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return display.paints > 0; }, 10000));
     }
     display.removeFromDesktop();
 }

@@ -187,9 +187,12 @@ TEST_F (LoopSwitchTest, TheArmedLampBlinksEveryQuarterSecond)
     setState (Looper::armed);
     const auto red = juce::Colour (0xffff4d4d), unlit = palette().track.brighter (0.2f);
 
+    // Pictures for 1.2 s at least, and until both phases have been seen whole (a busy machine can
+    // stretch a picture over a phase's edge, which does not count).
     bool sawLit = false, sawDark = false;
-    const auto until = juce::Time::getMillisecondCounter() + 1200;
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto start = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() < start + 1200
+           || (! (sawLit && sawDark) && juce::Time::getMillisecondCounter() < start + 20000))
     {
         const auto before = juce::Time::getMillisecondCounter();
         const auto image = snapshot (loop);

@@ -10,7 +10,7 @@
 using vimo::test::findEntry;
 using vimo::test::menuEntries;
 using vimo::test::PadPanelRig;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
 
 namespace
 {
@@ -358,7 +358,7 @@ TEST_F (PadPanelRig, TheKeysSitWhereTheDesignPutsThemInBothModes)
 
     // A corner key flips its direction and forgets the template.
     panel->cornerKeys[1].triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine.cornerDown (1); }, 5000));
     EXPECT_TRUE (engine.cornerDown (1));
     EXPECT_EQ (panel->cornerKeys[1].getButtonText(), "-");
     EXPECT_EQ (engine.templateName(), "");

@@ -17,7 +17,7 @@ struct PadPanelRig : ::testing::Test
     {
         forgetUserTemplates();
         processor.addListener (&gestures);
-        pumpMessages (40);
+        pumpPostedMessages();   // what the new processor posted, before the history is emptied
         settle();
         panel = std::make_unique<pad::Panel> (
             engine, pad::skinStyle(),

@@ -7,7 +7,7 @@
 #include "ui/look/LookAndFeel.h"
 
 using vimo::test::PadPanelRig;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
 
 namespace
 {
@@ -70,7 +70,8 @@ TEST_F (PadPanelRig, PicturesInBothModesAndSkins)
                 engine.padX->setValueNotifyingHost (scene.x - 0.3f * (1.0f - f));
                 engine.padY->setValueNotifyingHost (scene.y - 0.2f * (1.0f - f) * (1.0f - f));
                 engine.quiet = false;
-                pumpMessages (35);
+                const int head = panel->trailHead;   // the panel's timer lays each point of the trail
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return panel->trailHead != head; }, 5000));
             }
             if (scene.drive)
             {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 using vimo::test::PadPanelRig;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
 
 namespace
 {
@@ -16,8 +16,15 @@ const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifi
 const auto withAlt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
 const auto withShift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
-// Time for the pad engine's 16 ms timer to pass the axes on to the targets.
-constexpr int engineTicks = 80;
+// Until the pad engine's 16 ms timer has run twice since: it has passed the axes on to the targets.
+void awaitEngineTicks (const vimo::pad::Engine& engine)
+{
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        const double last = engine.lastTickMs;
+        EXPECT_TRUE (pumpMessagesUntil ([&engine, last] { return engine.lastTickMs != last; }, 5000));
+    }
+}
 } // namespace
 
 struct PadAxes : PadPanelRig
@@ -34,7 +41,7 @@ struct PadAxes : PadPanelRig
             axis->setValueNotifyingHost (0.5f);
         for (auto* axis : { engine.padZ, engine.padW })
             axis->setValueNotifyingHost (0.0f);
-        pumpMessages (engineTicks);
+        awaitEngineTicks (engine);
         engine.endTouch();   // the set-up's own moves are no part of the test's touch
         panel->refresh();
         settle();
@@ -52,18 +59,18 @@ TEST_F (PadAxes, ADragMovesXAndYAndTheirTargetsAndWithHoldTheyStayAsOneUndoStep)
     processor.undoManager.beginNewTransaction();
     vimo::test::Mouse mouse (*panel);
     mouse.down (at (0.2f, 0.9f));
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_TRUE (engine.handOnPad);
     EXPECT_NEAR (engine.padX->getValue(), 0.2f, 1e-4f);
     EXPECT_NEAR (engine.padY->getValue(), 0.9f, 1e-4f);
 
     mouse.drag (at (0.75f, 0.3f));
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_NEAR (targetValue (targets[0]), 0.75f, 1e-3f);
     EXPECT_NEAR (targetValue (targets[1]), 0.3f, 1e-3f);
 
     mouse.up();
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_FALSE (engine.handOnPad);
     EXPECT_FALSE (engine.touching);
     EXPECT_NEAR (engine.padX->getValue(), 0.75f, 1e-4f);
@@ -79,7 +86,7 @@ TEST_F (PadAxes, ADragMovesXAndYAndTheirTargetsAndWithHoldTheyStayAsOneUndoStep)
     juce::ignoreUnused (processor.apvts.copyState());
     EXPECT_EQ (undoSteps(), 1);
     processor.undoManager.undo();
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_NEAR (engine.padX->getValue(), 0.5f, 1e-4f);
     EXPECT_NEAR (targetValue (targets[0]), 0.5f, 1e-3f);
     EXPECT_NEAR (targetValue (targets[1]), 0.5f, 1e-3f);
@@ -91,7 +98,7 @@ TEST_F (PadAxes, WithHoldOffTheTargetsAndTheDotSpringBackToWhereThePressFoundThe
     vimo::test::Mouse mouse (*panel);
     mouse.down (at (0.1f, 0.1f));
     mouse.drag (at (0.9f, 0.8f));
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     ASSERT_NEAR (targetValue (targets[0]), 0.9f, 1e-3f);
 
     mouse.up();
@@ -101,7 +108,7 @@ TEST_F (PadAxes, WithHoldOffTheTargetsAndTheDotSpringBackToWhereThePressFoundThe
     EXPECT_FLOAT_EQ (targetValue (targets[1]), start1);
     // The spring-back is no move of the pad: the engine neither starts a touch nor writes X's value
     // (0.5) over the target's own.
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_FALSE (engine.touching);
     EXPECT_FLOAT_EQ (targetValue (targets[0]), start0);
     for (int t : targets)
@@ -113,11 +120,11 @@ TEST_F (PadAxes, WithTheDriveOnTheDriveTakesUpAroundTheReleasePoint)
     engine.set ("size", 0.2);
     engine.set ("shape", vimo::pad::shapeCircle);
     engine.setDrive (true);
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
 
     vimo::test::Mouse mouse (*panel);
     mouse.down (at (0.3f, 0.6f));
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     // While the hand is on the pad the drive leaves the dot alone.
     EXPECT_NEAR (engine.padX->getValue(), 0.3f, 1e-4f);
     EXPECT_NEAR (engine.padY->getValue(), 0.6f, 1e-4f);
@@ -130,10 +137,11 @@ TEST_F (PadAxes, WithTheDriveOnTheDriveTakesUpAroundTheReleasePoint)
     EXPECT_FALSE (engine.touching);
 
     // A circle of the drive's size around the release point, and X's target goes with it.
-    pumpMessages (200);
+    const auto fromRelease = [this] { return std::hypot (engine.padX->getValue() - 0.3f, engine.padY->getValue() - 0.6f); };
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return std::abs (fromRelease() - 0.5f * 0.2f) < 2e-3f; }, 10000));
     const float dx = engine.padX->getValue() - 0.3f, dy = engine.padY->getValue() - 0.6f;
     EXPECT_NEAR (std::sqrt (dx * dx + dy * dy), 0.5f * 0.2f, 2e-3f);
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_NEAR (targetValue (targets[0]), engine.padX->getValue(), 0.05f);
 }
 
@@ -207,7 +215,7 @@ TEST_F (PadAxes, ClosingThePanelWhileTheHandIsOnThePadEndsTheTouch)
     vimo::test::Mouse mouse (*panel);
     mouse.down (at (0.2f, 0.2f));
     mouse.drag (at (0.8f, 0.7f));
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     ASSERT_TRUE (engine.touching);
 
     panel.reset();
@@ -223,7 +231,7 @@ TEST_F (PadAxes, ClosingThePanelWhileTheHandIsOnThePadEndsTheTouch)
     // drive-less engine has nothing left to do.
     EXPECT_NEAR (engine.padX->getValue(), 0.5f, 1e-4f);
     EXPECT_FLOAT_EQ (targetValue (targets[0]), start0);
-    pumpMessages (engineTicks);
+    awaitEngineTicks (engine);
     EXPECT_FALSE (engine.touching);
 }
 
@@ -301,7 +309,7 @@ struct PadCorners : PadPanelRig
         }
         engine.padX->setValueNotifyingHost (0.1f);
         engine.padY->setValueNotifyingHost (0.2f);
-        pumpMessages (engineTicks);
+        awaitEngineTicks (engine);
         engine.endTouch();
         for (int t : targets)
             engine.targetParams[(size_t) t]->setValueNotifyingHost (0.5f);
@@ -332,14 +340,14 @@ TEST_F (PadCorners, TheDotPullsEachCornerByItsWeightAndSpringsBackUntouched)
 
         vimo::test::Mouse mouse (*panel);
         mouse.down (at (c.u, c.v));
-        pumpMessages (engineTicks);
+        awaitEngineTicks (engine);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR (targetValue (targets[(size_t) i]), 0.5f + (pulls[i] - 0.5f) * c.weights[(size_t) i], 2e-3f)
                 << c.u << ", " << c.v << " corner " << i;
 
         // HOLD is off: everything goes back, and stays back once the engine has looked again.
         mouse.up();
-        pumpMessages (engineTicks);
+        awaitEngineTicks (engine);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR (targetValue (targets[(size_t) i]), 0.5f, 1e-4f) << c.u << ", " << c.v << " corner " << i;
         EXPECT_NEAR (engine.padX->getValue(), 0.1f, 1e-4f);

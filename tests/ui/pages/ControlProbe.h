@@ -40,7 +40,7 @@ inline std::vector<int> parametersMovedBy (VimoZembProcessor& processor, juce::C
     else if (auto* button = dynamic_cast<juce::Button*> (&control))
     {
         button->triggerClick();
-        pumpMessages (20);   // a button's click arrives as a message
+        pumpPostedMessages();   // a button's click arrives as a message
     }
 
     std::vector<int> moved;

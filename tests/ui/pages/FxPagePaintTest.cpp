@@ -87,15 +87,17 @@ TEST_F (FxPagePaint, ThePageTimerRepaintsNothingWhileNothingChanges)
     frame.meterArea = page.envMeter.getBounds() + page.env.getPosition() + page.getPosition();
     vimo::test::putOnDesktop (frame);
     preset ({ { filterType, 1 }, { filterOn, 1 }, { filterEnv, 0.5f }, { envToFilter, 1 } });
-    vimo::test::pumpMessages (600);   // the first ticks set the key; the window shows
+    // The first ticks set the key and the window shows: until five ticks' time goes by without a paint.
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return frame.paints > 0; }, 10000));
+    EXPECT_TRUE (vimo::test::pumpMessagesUntilQuiet (frame.paints, 5 * FxPage::timerMs, 10000));
 
     frame.paints = 0;
-    vimo::test::pumpMessages (5 * FxPage::timerMs);
+    vimo::test::pumpMessages (5 * FxPage::timerMs);   // proves nothing repaints: a fixed time
     EXPECT_EQ (frame.paints, 0);
 
     // The route has no control on the page: only the timer can show that it went off.
     processor.setParameterPlain (envToFilter, 0.0f);
-    vimo::test::pumpMessages (3 * FxPage::timerMs);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return frame.paints > 0 && page.envKey->getButtonText() == "TO FILTER: OFF"; }, 5000));
     EXPECT_GT (frame.paints, 0);
     EXPECT_EQ (page.envKey->getButtonText(), "TO FILTER: OFF");
 

@@ -9,7 +9,7 @@
 #include <map>
 
 using namespace vimo::zemb::param;
-using vimo::test::pumpMessages;
+using vimo::test::pumpPostedMessages;
 using vimo::zemb::getParamSpec;
 using vimo::zemb::ui::FxPage;
 using vimo::zemb::ui::Section;
@@ -47,7 +47,7 @@ struct FxPageTest : vimo::test::PageFixture
         else if (auto* button = dynamic_cast<juce::Button*> (&control))
         {
             button->triggerClick();
-            pumpMessages (20);   // a button's click arrives as a message
+            pumpPostedMessages();   // a button's click arrives as a message
         }
         auto moved = movedSince (before);
         processor.setValues (before, "BACK");
@@ -216,7 +216,7 @@ TEST_F (FxPageTest, EnvToFilterSetsUpAWorkingEnvelopeFilterAsOneNamedStep)
     const auto before = processor.currentValues();
 
     page.envKey->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the click has landed
 
     EXPECT_EQ (movedSince (before), (std::vector<int> { filterType, filterEnv, filterOn, envOn, envToFilter }));
     EXPECT_EQ (plain (filterType), 1.0f);   // LP 24

@@ -8,7 +8,8 @@
 #include "ui/pages/LoopPage.h"
 
 using vimo::test::parametersMovedBy;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
+using vimo::test::pumpPostedMessages;
 using vimo::zemb::Looper;
 using vimo::zemb::ZembEngine;
 using vimo::zemb::ui::LearnableButton;
@@ -64,13 +65,13 @@ TEST_F (LoopPageTest, EachTransportKeyPostsItsOwnRequestBit)
 
         takeRequests();
         key.triggerClick();
-        pumpMessages (20);
+        EXPECT_TRUE (pumpPostedMessages());   // the click has landed
         EXPECT_EQ (takeRequests(), k.bits);
 
         // ORed in: a request already waiting for the next chunk stays.
         processor.engine.loopRequests.store (ZembEngine::press);
         key.triggerClick();
-        pumpMessages (20);
+        EXPECT_TRUE (pumpPostedMessages());   // the click has landed
         EXPECT_EQ (takeRequests(), ZembEngine::press | k.bits);
     }
     EXPECT_EQ (undoSteps(), 0);   // the transport touches no parameter
@@ -90,11 +91,11 @@ TEST_F (LoopPageTest, ALearnClickOnAKeyPostsNothing)
         takeRequests();
         mouse.click (centre, juce::ModifierKeys::rightButtonModifier);
         mouse.click (centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
-        pumpMessages (20);
+        EXPECT_TRUE (pumpPostedMessages());   // what the clicks posted has landed
         juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_EQ (takeRequests(), 0) << key->getButtonText();
         // a loaded machine can take a while to close the learn menu, which would take the next click
-        vimo::test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 3000);
+        vimo::test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 10000);
 
         mouse.click (centre);
         int requests = 0;
@@ -157,7 +158,7 @@ TEST_F (LoopPageTest, ZoomThenWholeLoopGivesTheWholeLoopBackInOneUndoStep)
     EXPECT_FALSE (page.leaveZoom());
 
     zoom->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the click has landed
     EXPECT_TRUE (zoom->getToggleState());
     EXPECT_TRUE (page.display.zoomed);
 
@@ -165,7 +166,7 @@ TEST_F (LoopPageTest, ZoomThenWholeLoopGivesTheWholeLoopBackInOneUndoStep)
     ASSERT_NE (whole, nullptr);
     EXPECT_EQ (whole->getButtonText(), "WHOLE LOOP");
     whole->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the click has landed
     EXPECT_EQ (plain (loopStart), 0.0f);
     EXPECT_EQ (plain (loopEnd), 1.0f);
     EXPECT_FALSE (page.display.zoomed);
@@ -179,7 +180,7 @@ TEST_F (LoopPageTest, ZoomThenWholeLoopGivesTheWholeLoopBackInOneUndoStep)
 
     // Leaving the zoom answers true once, and turns the key off.
     zoom->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (pumpPostedMessages());   // the click has landed
     EXPECT_TRUE (page.leaveZoom());
     EXPECT_FALSE (page.display.zoomed);
     EXPECT_FALSE (zoom->getToggleState());
@@ -287,10 +288,10 @@ TEST_F (LoopPageTest, LooperResetsTheSectionAsOneNamedStepAndTransportHasNoMenu)
     vimo::test::putOnDesktop (page);
     vimo::test::WindowMouse mouse (page);
     mouse.click ({ 200.0f, 20.0f }, juce::ModifierKeys::rightButtonModifier);
-    pumpMessages (50);
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     mouse.click ({ 200.0f, 294.0f }, juce::ModifierKeys::rightButtonModifier);
-    pumpMessages (50);
+    EXPECT_TRUE (pumpPostedMessages());   // whatever the click posted has landed
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     page.removeFromDesktop();
     page.setLookAndFeel (nullptr);

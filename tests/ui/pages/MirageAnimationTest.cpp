@@ -5,6 +5,7 @@
 #include "engine/ParamIndex.h"
 #include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiMessages.h"
 #include "tests/support/UiMouse.h"
 #include "ui/pages/MirageView.h"
 
@@ -38,16 +39,37 @@ struct CountingScene : MirageView
     int paints = 0;
 };
 
+// An opaque pixel in the scene's corner that paints only for itself: a window paints everything asked
+// of it in one pass, so once a repaint of this marker has landed, every repaint the scene asked for
+// before it has landed too, and none is left to count for a later tick.
+struct Marker : juce::Component
+{
+    Marker()
+    {
+        setOpaque (true);
+        setInterceptsMouseClicks (false, false);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        ++paints;
+    }
+    int paints = 0;
+};
+
 struct ShownScene : ::testing::Test
 {
     ShownScene()
     {
         scene.setBounds (40, 40, 576, 358);
+        scene.addAndMakeVisible (marker);
+        marker.setBounds (0, 0, 1, 1);
         scene.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         scene.setVisible (true);
         // The tests tick by hand from a fresh start; the window gets its first paints meanwhile.
         scene.stopTimer();
-        pump (150);
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return scene.paints > 0; }, 10000));
+        awaitPaints();
         scene.paints = 0;
     }
     ~ShownScene() override { scene.removeFromDesktop(); }
@@ -61,31 +83,43 @@ struct ShownScene : ::testing::Test
 #endif
     }
 
-    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
     // One tick as if ms had passed since the last one; returns whether it painted (when asked to wait
     // for the paint).
     bool tickAfter (double ms, bool waitForPaint = true)
     {
-        scene.lastTick = juce::Time::getMillisecondCounterHiRes() - ms;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        scene.lastTick = start - ms;
         const int before = scene.paints;
         scene.timerCallback();
+        // The tick read the clock somewhere in this span after start; a busy machine stretches it.
+        tickSpan = juce::Time::getMillisecondCounterHiRes() - start;
         if (waitForPaint)
-            awaitPaint (before);
+            awaitPaints();
         return scene.paints > before;
     }
 
-    // A repaint arrives through the message loop; on a busy machine it can take longer than a frame,
-    // and a late one must not be counted for the next tick.
-    void awaitPaint (int before)
+    // A repaint arrives through the message loop; on a busy machine it can take many frames, and a
+    // late one must not be counted for the next tick.
+    void awaitPaints()
     {
-        pump (40);
-        const auto deadline = juce::Time::getMillisecondCounter() + 400;
-        while (scene.paints == before && juce::Time::getMillisecondCounter() < deadline)
-            pump (10);
+        const int marks = marker.paints;
+        marker.repaint();
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return marker.paints > marks; }, 10000));
+    }
+
+    // How far a tick taken ms after the last moves the clock, counting the time the tick itself took
+    // to read it.
+    void expectClockMoved (float moved, double ms, float ticksTime)
+    {
+        const double late = ticksTime * tickSpan * 0.001;
+        EXPECT_GE (moved, ticksTime * ms * 0.001 - 1e-4);
+        EXPECT_LE (moved, ticksTime * ms * 0.001 + late + 1e-4);
     }
 
     VimoZembProcessor proc;
     CountingScene scene { proc };
+    Marker marker;
+    double tickSpan = 0.0;
 };
 } // namespace
 
@@ -98,7 +132,7 @@ TEST_F (ShownScene, RunsItsTimerOnlyWhileShowing)
     EXPECT_TRUE (scene.isTimerRunning());
 
     const int ticksBefore = scene.ticks;
-    pump (400);
+    EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return scene.ticks - ticksBefore > 4 && scene.paints > 4; }, 10000));
     EXPECT_GT (scene.ticks - ticksBefore, 4);
     EXPECT_GT (scene.paints, 4);
 
@@ -153,7 +187,8 @@ TEST_F (ShownScene, FifteenFramesASecondAnimateEverySecondTickOverBothTicksTime)
         if (tick % 2 == 0)
         {
             EXPECT_TRUE (painted) << "tick " << tick;
-            EXPECT_NEAR (scene.clock - clock, 0.1f, 0.01f) << "tick " << tick;   // twice the 50 ms
+            SCOPED_TRACE ("tick " + std::to_string (tick));
+            expectClockMoved (scene.clock - clock, 50, 2.0f);   // twice the 50 ms
         }
         else
         {
@@ -168,7 +203,7 @@ TEST_F (ShownScene, FifteenFramesASecondAnimateEverySecondTickOverBothTicksTime)
     setPlain (proc, param::vimoBlur, 0.7f);
     const float clock = scene.clock;
     EXPECT_TRUE (tickAfter (50));
-    EXPECT_NEAR (scene.clock - clock, 0.05f, 0.01f);
+    expectClockMoved (scene.clock - clock, 50, 1.0f);
 }
 
 TEST_F (ShownScene, ThirtyFramesASecondHalveWhenAPaintIsSlow)
@@ -295,10 +330,8 @@ TEST_F (ShownScene, PlaysThroughItsWindowAndPaintsAtTheWindowsPixelScale)
         scene.setBounds (40, 40, 576, 358);
         const float clock = scene.clock;
         const int paints = scene.paints;
-        // A dozen frames' time, longer on a loaded machine, where paints at scale 2 run slow.
-        pump (400);
-        for (int waited = 0; waited < 2000 && scene.paints <= paints + 3; waited += 100)
-            pump (100);
+        // A few frames; on a loaded machine paints at scale 2 run slow.
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return scene.clock > clock && scene.paints > paints + 3; }, 10000));
         EXPECT_GT (scene.clock, clock) << "scale " << scale;
         EXPECT_GT (scene.paints, paints + 3) << "scale " << scale;
         EXPECT_EQ (scene.pixelScale, scale);

@@ -279,7 +279,9 @@ TEST_F (MiragePainting, PicturesStillAndMovingInBothSkins)
         const juce::Point<float> onWindow ((float) W / 2.0f, 0.42f * H + 0.62f * H / (1.0f + 0.32f * 1.5f));
         mouse.down (onWindow);
         mouse.drag (onWindow + juce::Point<float> (0.0f, -6.0f));
-        test::pumpMessages (800);   // the title halfway through its deciphering
+        // The title halfway through its deciphering, as if it had started 0.8 s ago: however slow the
+        // machine, the picture is taken now.
+        view.hudTitle.set (view.hudTitle.getTarget(), juce::Time::getMillisecondCounterHiRes() - 800.0);
         view.clock = 3.7f;
         view.travel = 1.3f;
         view.outEnvelope = 0.6f;

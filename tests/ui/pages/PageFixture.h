@@ -18,7 +18,7 @@ struct PageFixture : ::testing::Test
 {
     void SetUp() override
     {
-        pumpMessages (50);
+        pumpPostedMessages();   // what the new processor posted, before the history is emptied
         processor.undoManager.clearUndoHistory();
     }
 

@@ -9,7 +9,7 @@
 using namespace vimo::zemb::param;
 using vimo::test::alphaStep;
 using vimo::test::parametersMovedBy;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
 using vimo::zemb::getParamSpec;
 using vimo::zemb::ui::Knob;
 using vimo::zemb::ui::PlayPage;
@@ -263,7 +263,8 @@ TEST_F (PlayPageTest, KnobsWithoutEffectDimAndSizeCarriesTheHelpOfItsMode)
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << " capture " << c.capture << " on " << c.vimoOn
                                          << " density " << c.density);
         preset ({ { vimoMode, (float) c.mode }, { vimoDensity, c.density }, { vimoOn, c.vimoOn ? 1.0f : 0.0f } });
-        pumpMessages (20);   // the sections hear the module switch
+        // the sections hear the module switch
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return page.mirage.moduleOn == c.vimoOn && page.haze.moduleOn == c.vimoOn; }, 5000));
         processor.engine.readouts.captureHeld.store (c.capture);
         page.timerCallback();
 
@@ -280,7 +281,7 @@ TEST_F (PlayPageTest, TurningTheVimoOffFromEitherSectionDimsBoth)
     for (auto* from : { &page.mirage, &page.haze })
     {
         from->handleModuleMenu (Section::switchModule);
-        pumpMessages (20);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.mirage.moduleOn && ! page.haze.moduleOn; }, 5000));
         EXPECT_EQ (plain (vimoOn), 0.0f);
         for (auto* section : { &page.mirage, &page.haze })
         {
@@ -293,7 +294,7 @@ TEST_F (PlayPageTest, TurningTheVimoOffFromEitherSectionDimsBoth)
         EXPECT_NEAR (page.scene.getAlpha(), 0.75f, alphaStep);
 
         from->handleModuleMenu (Section::switchModule);
-        pumpMessages (20);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return page.mirage.moduleOn && page.haze.moduleOn; }, 5000));
         page.timerCallback();
         for (auto* knob : vimoKnobs())
             EXPECT_NEAR (knob->getAlpha(), 1.0f, alphaStep) << knob->getLabel();

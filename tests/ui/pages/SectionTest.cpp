@@ -9,7 +9,8 @@
 #include "ui/pages/Section.h"
 
 using namespace vimo::zemb::param;
-using vimo::test::pumpMessages;
+using vimo::test::pumpMessagesUntil;
+using vimo::test::pumpPostedMessages;
 using vimo::zemb::getParamSpec;
 using vimo::zemb::ui::Section;
 
@@ -166,7 +167,9 @@ TEST_F (SectionTest, ResetOfAModuleAtItsStartChangesNothing)
     section.handleModuleMenu (Section::resetModule);
     ASSERT_EQ (undoSteps(), 1);
     section.handleModuleMenu (Section::resetModule);
-    pumpMessages (600);
+    // Whatever the second reset changed reaches the history now, not when the state next copies.
+    juce::ignoreUnused (processor.apvts.copyState());
+    EXPECT_TRUE (pumpPostedMessages());
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -191,7 +194,8 @@ TEST_F (SectionTest, MenuActionsOnTheSwitchAndTheHeldFreezeAreNamedStepsOfTheirO
     // Results that name no item, and a dismissed menu, do nothing.
     for (int result : { 0, 4, 99, Section::quickBase + 1, -1 })
         section.handleModuleMenu (result);
-    pumpMessages (600);
+    juce::ignoreUnused (processor.apvts.copyState());
+    EXPECT_TRUE (pumpPostedMessages());
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -240,12 +244,13 @@ TEST_F (SectionTest, TooltipOfTheTitleStripTellsWhatTheLightAndTheMenuDo)
     window.addAndMakeVisible (section);
     vimo::test::putOnDesktop (window);
 
+    const juce::String strip = "SPACE: click the light to switch it OFF (every setting stays). "
+                               "Right-click here: ON / OFF, RESET SPACE.";
     juce::Desktop::setMousePosition (section.localPointToGlobal (juce::Point<int> (100, 20)));
-    pumpMessages (50);
-    EXPECT_EQ (section.getTooltip(), "SPACE: click the light to switch it OFF (every setting stays). "
-                                     "Right-click here: ON / OFF, RESET SPACE.");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return section.getTooltip() == strip; }, 5000));   // the pointer arrives
+    EXPECT_EQ (section.getTooltip(), strip);
 
     juce::Desktop::setMousePosition (section.localPointToGlobal (juce::Point<int> (100, 80)));
-    pumpMessages (50);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return section.getTooltip().isEmpty(); }, 5000));
     EXPECT_EQ (section.getTooltip(), "");
 }
