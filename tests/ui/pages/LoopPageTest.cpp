@@ -142,7 +142,7 @@ TEST_F (LoopPageTest, TheKeysAreEnabledByWhatTheLooperCanDo)
     // Behind another tab the timer rests, and coming back to the front shows the state at once.
     page.setVisible (false);
     processor.engine.readouts.looperState.store (Looper::empty);
-    pumpMessages (LoopPage::timerMs * 3);   // proves nothing updates while the page is hidden
+    vimo::test::pumpMessages (LoopPage::timerMs * 3);   // proves nothing updates while the page is hidden
     EXPECT_TRUE (page.stopKey.isEnabled());
     page.setVisible (true);
     EXPECT_FALSE (page.stopKey.isEnabled());
