@@ -31,7 +31,6 @@ void VimoZembEditor::followWindowVisibility()
 
     watchedPeer = peer;
     windowVisibility.reset();
-    content.setVisible (true);
     if (peer != nullptr)
         windowVisibility = std::make_unique<vimo::zemb::ui::WindowVisibility> (*peer, [this] (bool seen)
         {
@@ -39,6 +38,7 @@ void VimoZembEditor::followWindowVisibility()
             // repaints whole.
             content.setVisible (seen);
         });
+    content.setVisible (windowVisibility == nullptr || windowVisibility->seen());
 }
 
 void VimoZembEditor::timerCallback()

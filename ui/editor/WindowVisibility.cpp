@@ -29,11 +29,11 @@ WindowVisibility::WindowVisibility (juce::ComponentPeer& peer, std::function<voi
     }
     display = d;
 
+    // Events first, then the state: a map between the two still arrives as an event.
+    XSelectInput (d, window, StructureNotifyMask | VisibilityChangeMask);
     XWindowAttributes attributes {};
     if (XGetWindowAttributes (d, window, &attributes) != 0)
         mapped = attributes.map_state != IsUnmapped;
-    XSelectInput (d, window, StructureNotifyMask | VisibilityChangeMask);
-    XFlush (d);
 
     fd = ConnectionNumber (d);
     juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readEvents(); });
