@@ -13,6 +13,8 @@ namespace vimo::zemb::ui
 {
 namespace
 {
+// How far ahead of the write head a window readout may seem to end and still count as ending now.
+constexpr double nearEndSlackSeconds = 1.0;
 constexpr int reachIndex = 167, barsAgoIndex = 168, songBarIndex = 169;
 constexpr int timerMs = 33;
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -69,7 +71,13 @@ void MirageView::read()
     {
         const double start = readouts.windowStart.load (relaxed);
         next.windowLength = (float) (size * memory / spb);
-        next.windowFar = (float) (frac (head - (start + size)) * memory / spb) + next.windowLength;
+        // The window's near end lies in the past; read a hair ahead of the write head (the two
+        // readouts are written a moment apart) it is at now, not a whole memory back, which made the
+        // drawn window jump between now and the far end of the road on every other tick.
+        double nearBack = frac (head - (start + size)) * memory;
+        if (nearBack > memory - nearEndSlackSeconds)
+            nearBack = 0.0;
+        next.windowFar = (float) (nearBack / spb) + next.windowLength;
     }
     else
     {

@@ -101,6 +101,30 @@ TEST (MirageReading, TheSoundingWindowAndGrainsComeFromTheReadouts)
     EXPECT_EQ (view.reading.grainDistances[0], -1.0f);
 }
 
+TEST (MirageReading, AWindowEndingAHairAheadOfTheWriteHeadEndsNowNotAMemoryBack)
+{
+    VimoZembProcessor proc;
+    proc.prepareToPlay (rate, block);
+    play (proc, 0.1, 0.0f);
+
+    auto& readouts = proc.engine.readouts;
+    const double memory = proc.engine.uiStore()->capacity / proc.engine.sampleRate;
+    readouts.tempo.store (60.0);
+    const double spb = 4.0, size = 0.004;
+    readouts.windowSize.store ((float) size);
+
+    // The two readouts are written a moment apart, so the window's end may read a block ahead of
+    // the head, or exactly at it; a second ahead is as far as that goes.
+    for (const double ahead : { 0.0, 256.0 / rate, 0.9 })
+    {
+        readouts.writeHead.store (0.25f);
+        readouts.windowStart.store ((float) (0.25 - size + ahead / memory));
+        MirageView view (proc);
+        EXPECT_NEAR (view.reading.windowFar, view.reading.windowLength, 1e-3) << ahead;
+        EXPECT_NEAR (view.reading.windowLength, size * memory / spb, 1e-4) << ahead;
+    }
+}
+
 TEST (MirageReading, TempoGivesTheBarLength)
 {
     VimoZembProcessor proc;
