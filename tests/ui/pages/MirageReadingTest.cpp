@@ -35,6 +35,13 @@ void play (VimoZembProcessor& proc, double seconds, float peak)
     }
 }
 
+// Prepares the processor with a moment of silence played; returns its memory's length in seconds.
+double playedSilence (VimoZembProcessor& proc)
+{
+    proc.prepareToPlay (rate, block);
+    play (proc, 0.1, 0.0f);
+    return proc.engine.uiStore()->capacity / proc.engine.sampleRate;
+}
 } // namespace
 
 TEST (MirageReading, BarsOfTheMemoryShowTheLoudnessTheEngineWroteForThem)
@@ -77,11 +84,8 @@ TEST (MirageReading, BarsOfTheMemoryShowTheLoudnessTheEngineWroteForThem)
 TEST (MirageReading, TheSoundingWindowAndGrainsComeFromTheReadouts)
 {
     VimoZembProcessor proc;
-    proc.prepareToPlay (rate, block);
-    play (proc, 0.1, 0.0f);
-
+    const double memory = playedSilence (proc);
     auto& readouts = proc.engine.readouts;
-    const double memory = proc.engine.uiStore()->capacity / proc.engine.sampleRate;
     readouts.writeHead.store (0.25f);
     readouts.windowStart.store (0.24f);
     readouts.windowSize.store (0.004f);
@@ -104,11 +108,8 @@ TEST (MirageReading, TheSoundingWindowAndGrainsComeFromTheReadouts)
 TEST (MirageReading, AWindowEndingAHairAheadOfTheWriteHeadEndsNowNotAMemoryBack)
 {
     VimoZembProcessor proc;
-    proc.prepareToPlay (rate, block);
-    play (proc, 0.1, 0.0f);
-
+    const double memory = playedSilence (proc);
     auto& readouts = proc.engine.readouts;
-    const double memory = proc.engine.uiStore()->capacity / proc.engine.sampleRate;
     readouts.tempo.store (60.0);
     const double spb = 4.0, size = 0.004;
     readouts.windowSize.store ((float) size);
