@@ -826,3 +826,26 @@ TEST (LoopCodec, ALoopSavedAgainAndAgainNeverDrifts)
     for (int i = 0; i < loop.buffer.getNumSamples(); ++i)
         ASSERT_NEAR (again->buffer.getSample (0, i), loop.buffer.getSample (0, i), 0.5f / 32768.0f + 1.0e-7f) << i;
 }
+
+// State blocks on which JUCE's own parser never returned (a start with one of them saved would stop
+// before the window opens). Each is its own test, so one that hangs again fails by the test timeout.
+class StateBlockHang : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (StateBlockHang, IsRefusedAndChangesNothing)
+{
+    juce::MemoryBlock block;
+    ASSERT_TRUE (juce::File (VIMO_FUZZ_DIR).getChildFile ("corpus").getChildFile (GetParam()).loadFileAsData (block));
+
+    VimoZembProcessor p;
+    setValue (p, "wet_mix", 0.7f);
+    p.presetName = "MINE";   // the blocks name another
+    const auto before = p.currentValues();
+    load (p, block);
+    EXPECT_EQ (p.currentValues(), before);
+    EXPECT_EQ (p.presetName, "MINE");
+}
+
+INSTANTIATE_TEST_SUITE_P (FuzzFindings, StateBlockHang,
+                          testing::Values ("xml-hang-0e321bd4.state", "xml-hang-8c34c31b.state", "xml-hang-cbd5f78b.state"));

@@ -9,6 +9,7 @@
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/NameSpot.h"
 #include "ui/editor/RandomDock.h"
+#include "ui/editor/SettingsFile.h"
 #include "ui/look/Descifre.h"
 #include "ui/look/IconKey.h"
 #include "ui/look/LearnableButton.h"
@@ -138,7 +139,7 @@ public:
     // The step that was current while no button was held, to tell a step the press itself opened.
     const juce::UndoableAction* restingStep = nullptr;
     juce::Random random;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<vimo::zemb::ui::SettingsFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
     vimo::zemb::ui::PlayPage playPage;
     vimo::zemb::ui::LoopPage loopPage;
