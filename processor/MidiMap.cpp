@@ -121,9 +121,12 @@ juce::String MidiMap::loadDefault()
 
 bool MidiMap::forget (int target)
 {
+    // One compare-and-exchange per slot: a learn that relinks the slot at this instant is kept.
     for (auto& link : links)
-        if (link.load() == target + 1)
-            link.exchange (0);
+    {
+        int linked = target + 1;
+        link.compare_exchange_strong (linked, 0);
+    }
     return saveDefault();
 }
 

@@ -58,8 +58,9 @@ std::unique_ptr<juce::XmlElement> vimo::zemb::stateblock::readXmlText (const voi
 
 juce::ValueTree withMixLaw (juce::ValueTree tree)
 {
-    const int law = tree.hasProperty (mixLawId) ? (int) tree[mixLawId] : 1;
-    if (law > 1)
+    // Read as a number: a text such as "1.5" is above 1, though an integer reading makes it 1.
+    const double law = tree.hasProperty (mixLawId) ? (double) tree[mixLawId] : 1.0;
+    if (law > 1.0)
         return tree;
 
     tree = tree.createCopy();

@@ -457,6 +457,27 @@ TEST (StateBlock, WithMixLawUpgradesACopyOnce)
     EXPECT_FALSE (once.getChild (1).hasProperty ("value"));
 }
 
+TEST (StateBlock, WithMixLawReadsTheLawAsANumber)
+{
+    struct Case
+    {
+        juce::var law;
+        double wetAfter;
+    };
+    const Case cases[] { { "1.5", 0.9 }, { 1.01, 0.9 }, { "2", 0.9 }, { "1", 0.45 }, { "0.99", 0.45 }, { "junk", 0.45 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.law.toString());
+        juce::ValueTree preset ("VIMO_ZEMB");
+        preset.setProperty ("mixLaw", c.law, nullptr);
+        juce::ValueTree wet ("PARAM");
+        wet.setProperty ("id", "wet_mix", nullptr).setProperty ("value", 0.9, nullptr);
+        preset.appendChild (wet, nullptr);
+        EXPECT_DOUBLE_EQ ((double) withMixLaw (preset).getChild (0)["value"], c.wetAfter);
+    }
+}
+
 TEST (StateBlock, AForeignRootChangesOnlyTheSongsSideParts)
 {
     VimoZembProcessor p;
