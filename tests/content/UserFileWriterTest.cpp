@@ -22,13 +22,6 @@ std::vector<DipTemplate> templatesNamed (std::initializer_list<const char*> name
     }
     return list;
 }
-
-juce::MemoryBlock bytesOf (const juce::File& f)
-{
-    juce::MemoryBlock b;
-    f.loadFileAsData (b);
-    return b;
-}
 } // namespace
 
 TEST (UserFileWriter, ReplacesTheFileWholeAndLeavesNothingBeside)
@@ -57,7 +50,7 @@ TEST (UserFileWriter, ACutOffWriteLeavesTheOldFileAndSaysSo)
     test::TempFolder scratch;
     const auto file = scratch.get().getChildFile ("DIP Templates.xml");
     ASSERT_TRUE (writeDipTemplatesFile (file, templatesNamed ({ "FIRST", "SECOND" })).ok());
-    const auto old = bytesOf (file);
+    const auto old = vimo::test::fileBytes (file);
     ASSERT_GT (old.getSize(), cutAt) << "the new file must be cut short";
     const auto many = templatesNamed ({ "FIRST", "SECOND", "THIRD" });
 
@@ -77,7 +70,7 @@ TEST (UserFileWriter, ACutOffWriteLeavesTheOldFileAndSaysSo)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (vimo::test::underFileSizeLimit (cutAt, c.write), c.failure);
-        EXPECT_EQ (bytesOf (file), old);
+        EXPECT_EQ (vimo::test::fileBytes (file), old);
         EXPECT_EQ (vimo::test::countFilesStartingWith (scratch.get(), "."), 0) << "the temporary file is removed";
     }
 

@@ -11,13 +11,6 @@ namespace
 {
 constexpr rlim_t cutAt = 200;
 
-juce::MemoryBlock bytesOf (const juce::File& f)
-{
-    juce::MemoryBlock b;
-    f.loadFileAsData (b);
-    return b;
-}
-
 std::vector<vimo::pad::Template> padList (int count)
 {
     auto all = vimo::pad::padTemplates();
@@ -32,11 +25,11 @@ TEST (CutOffWrites, PadTemplatesFileStaysAsItWas)
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Pad Templates.xml");
     ASSERT_TRUE (vimo::pad::writeTemplatesFile (file, padList (2)));
-    const auto old = bytesOf (file);
+    const auto old = vimo::test::fileBytes (file);
 
     EXPECT_EQ (vimo::test::underFileSizeLimit (cutAt, [&] { return vimo::pad::writeTemplatesFile (file, padList (5)) ? "written" : "failed"; }),
                "failed");
-    EXPECT_EQ (bytesOf (file), old);
+    EXPECT_EQ (vimo::test::fileBytes (file), old);
     EXPECT_EQ (vimo::pad::readTemplatesFile (file).size(), 2u);
     EXPECT_EQ (vimo::test::countFilesStartingWith (folder, "."), 0);
 
@@ -58,12 +51,12 @@ TEST (CutOffWrites, MidiMapFileStaysAsItWasAndALearnSaysItWasNotSaved)
     for (int slot = 0; slot < 6; ++slot)
         map.links[(size_t) slot] = slot + 1;
     ASSERT_TRUE (map.saveDefault());
-    const auto old = bytesOf (file);
+    const auto old = vimo::test::fileBytes (file);
     ASSERT_GT (old.getSize(), cutAt);
 
     map.links[100] = 9;
     EXPECT_EQ (vimo::test::underFileSizeLimit (cutAt, [&] { return map.saveDefault() ? "written" : "failed"; }), "failed");
-    EXPECT_EQ (bytesOf (file), old);
+    EXPECT_EQ (vimo::test::fileBytes (file), old);
 
     const auto learned = vimo::test::underFileSizeLimit (cutAt, [&] {
         map.learn (173);
@@ -72,7 +65,7 @@ TEST (CutOffWrites, MidiMapFileStaysAsItWasAndALearnSaysItWasNotSaved)
         return processor.message.toStdString();
     });
     EXPECT_EQ (learned, "MIDI  |  CUTOFF  <  CC 7, CHANNEL 2  |  MIDI MAP NOT SAVED: THE LINK IS GONE AT THE NEXT START");
-    EXPECT_EQ (bytesOf (file), old);
+    EXPECT_EQ (vimo::test::fileBytes (file), old);
     EXPECT_EQ (vimo::test::countFilesStartingWith (file.getParentDirectory(), "."), 0);
 
     file.getParentDirectory().deleteRecursively();

@@ -45,6 +45,14 @@ inline std::string underFileSizeLimit (rlim_t bytes, const std::function<std::st
     return finished ? answer : "<child failed>";
 }
 
+// Everything the file holds now, to compare before and after a write.
+inline juce::MemoryBlock fileBytes (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+
 // The files in `folder` whose names start with `prefix`, e.g. temporary files left behind.
 inline int countFilesStartingWith (const juce::File& folder, const juce::String& prefix)
 {

@@ -32,13 +32,6 @@ struct Scratch
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("vimo-cut-off-" + juce::Uuid().toString());
 };
-
-juce::MemoryBlock bytesOf (const juce::File& f)
-{
-    juce::MemoryBlock b;
-    f.loadFileAsData (b);
-    return b;
-}
 } // namespace
 
 TEST (CutOffWrites, APresetSavedOverAnotherKeepsTheOldFileAndItsNameAndSaysSo)
@@ -47,14 +40,14 @@ TEST (CutOffWrites, APresetSavedOverAnotherKeepsTheOldFileAndItsNameAndSaysSo)
     VimoZembProcessor processor;
     const auto file = scratch.folder.getChildFile ("Old.tambrelo");
     ASSERT_EQ (up::save (processor, file), "");
-    const auto old = bytesOf (file);
+    const auto old = vimo::test::fileBytes (file);
     processor.presetName = "Night Road";
 
     const auto answer = vimo::test::underFileSizeLimit (cutAt, [&] {
         return (up::save (processor, file) + " / " + processor.presetName).toStdString();
     });
     EXPECT_EQ (answer, "PRESET NOT SAVED  |  COULD NOT WRITE OLD.TAMBRELO / Night Road");
-    EXPECT_EQ (bytesOf (file), old);
+    EXPECT_EQ (vimo::test::fileBytes (file), old);
     EXPECT_EQ (vimo::test::countFilesStartingWith (scratch.folder, "."), 0);
     EXPECT_NE (up::read (file, processor.apvts.state.getType()), std::nullopt) << "the old preset still loads";
 }
@@ -69,7 +62,7 @@ TEST (CutOffWrites, SettingsKeepTheOldFileWhenTheWriteIsCutShort)
         ASSERT_TRUE (settings.save());
     }
     const auto file = options.getDefaultFile();
-    const auto old = bytesOf (file);
+    const auto old = vimo::test::fileBytes (file);
 
     const auto answer = vimo::test::underFileSizeLimit (cutAt, [&] {
         SettingsFile settings (options);
@@ -78,7 +71,7 @@ TEST (CutOffWrites, SettingsKeepTheOldFileWhenTheWriteIsCutShort)
         return std::string (saved ? "saved" : "not saved") + (settings.needsToBeSaved() ? ", still to save" : "");
     });
     EXPECT_EQ (answer, "not saved, still to save");
-    EXPECT_EQ (bytesOf (file), old);
+    EXPECT_EQ (vimo::test::fileBytes (file), old);
     EXPECT_EQ (vimo::test::countFilesStartingWith (scratch.folder, "."), 0);
     EXPECT_EQ (SettingsFile (options).getIntValue ("skin", -1), 1);
 }
