@@ -1,6 +1,8 @@
 #include "content/UserDipTemplates.h"
 
 #include "content/ProductFolder.h"
+#include "content/UserFileWriter.h"
+#include "content/XmlReader.h"
 
 #include <cmath>
 #include <limits>
@@ -156,7 +158,7 @@ namespace
     //==============================================================================
     std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
     {
-        return juce::XmlDocument::parse (file);
+        return xml::readFile (file);
     }
 
     // An existing file that does not parse is moved aside under a free name, so that nothing the
@@ -240,7 +242,7 @@ TemplatesFileReport writeDipTemplatesFile (const juce::File& file, const std::ve
     if (report.outcome == TemplatesFileReport::Outcome::unreadableKept)
         return report;
 
-    if (! dipTemplatesToXml (templates)->writeTo (file))
+    if (! writeUserXmlFile (file, *dipTemplatesToXml (templates)))
         report.outcome = TemplatesFileReport::Outcome::writeFailed;
 
     return report;

@@ -1,5 +1,8 @@
 #include "processor/MidiMap.h"
 
+#include "content/UserFileWriter.h"
+#include "content/XmlReader.h"
+
 #include <limits>
 
 namespace vimo
@@ -93,9 +96,8 @@ bool MidiMap::saveDefault() const
     if (file.getParentDirectory().createDirectory().failed())
         return false;
 
-    // writeTo goes through a temporary file beside the map, so a failed write leaves the old one.
     const auto xml = toTree().createXml();
-    return xml != nullptr && xml->writeTo (file);
+    return xml != nullptr && zemb::writeUserXmlFile (file, *xml);
 }
 
 juce::String MidiMap::loadDefault()
@@ -104,7 +106,7 @@ juce::String MidiMap::loadDefault()
     if (! file.existsAsFile())
         return {};
 
-    if (auto xml = juce::XmlDocument::parse (file))
+    if (auto xml = zemb::xml::readFile (file))
     {
         fromTree (juce::ValueTree::fromXml (*xml), false);
         return {};
@@ -119,9 +121,12 @@ juce::String MidiMap::loadDefault()
 
 bool MidiMap::forget (int target)
 {
+    // One compare-and-exchange per slot: a learn that relinks the slot at this instant is kept.
     for (auto& link : links)
-        if (link.load() == target + 1)
-            link.exchange (0);
+    {
+        int linked = target + 1;
+        link.compare_exchange_strong (linked, 0);
+    }
     return saveDefault();
 }
 

@@ -1,5 +1,7 @@
 #include "processor/PadTemplates.h"
 
+#include "content/UserFileWriter.h"
+#include "content/XmlReader.h"
 #include "engine/ZembParams.h"
 
 namespace vimo::pad
@@ -40,7 +42,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
 {
     if (! file.existsAsFile())
         return {};
-    return juce::XmlDocument (file).getDocumentElement();
+    return vimo::zemb::xml::readFile (file);
 }
 
 juce::String numbered (const char* key, int i) { return key + juce::String (i); }
@@ -121,6 +123,6 @@ bool writeTemplatesFile (const juce::File& file, const std::vector<Template>& li
 
     if (! file.getParentDirectory().createDirectory())
         return false;
-    return root.writeTo (file);
+    return vimo::zemb::writeUserXmlFile (file, root);
 }
 } // namespace vimo::pad

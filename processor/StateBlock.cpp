@@ -5,10 +5,10 @@
 #include "processor/StateBlock.h"
 
 #include "processor/VimoZembProcessor.h"
+#include "content/XmlReader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 using namespace vimo::zemb;
@@ -19,217 +19,20 @@ const juce::Identifier presetNameId ("presetName"), versionId ("version"), mixLa
 constexpr const char* stateVersion = "1.1.5";
 constexpr int currentMixLaw = 2;   // wet_mix and dip16_depth on today's dry/wet law
 
-// Whether JUCE's parser can be trusted with the text. Its parser recurses once per level, expands a
-// DTD's entities recursively, loops for ever on a processing instruction followed by text inside an
-// element, and when it meets an error mid-tag it goes on reading the rest as content, where its
-// idea of the structure no longer matches the text's. So the text is accepted only when it is the
-// plain XML JUCE itself writes, walked here exactly as the parser will walk it: a prolog of
-// whitespace, comments and processing instructions, then one element whose tags, quoted attributes,
-// entities, comments and CDATA are all well formed, nesting no deeper than the limit.
-class XmlShape
-{
-public:
-    XmlShape (const char* textToCheck, size_t size) : text (textToCheck), n (size) {}
-
-    bool isSafe()
-    {
-        for (;;)   // prolog
-        {
-            skipSpace();
-            if (at ("<?"))         { if (! skipPast (2, "?>")) return false; }
-            else if (at ("<!--"))  { if (! skipPast (4, "-->")) return false; }
-            else break;
-        }
-
-        int depth = 0;
-        while (i < n)
-        {
-            if (text[i] == '&')
-            {
-                if (depth == 0 || ! skipEntity())
-                    return false;
-            }
-            else if (text[i] != '<')
-            {
-                if (depth == 0)
-                    return false;   // text outside the root element
-                ++i;
-            }
-            else if (at ("<!--"))
-            {
-                if (! skipPast (4, "-->")) return false;
-            }
-            else if (at ("<![CDATA["))
-            {
-                if (depth == 0 || ! skipPast (9, "]]>")) return false;
-            }
-            else if (at ("</"))
-            {
-                i += 2;
-                if (depth == 0 || ! skipName()) return false;
-                skipSpace();
-                if (i >= n || text[i] != '>') return false;
-                ++i;
-                if (--depth == 0)
-                    return true;   // the parser reads nothing after the root element
-            }
-            else
-            {
-                bool opens = false;
-                if (! skipOpeningTag (opens))
-                    return false;
-                if (! opens && depth == 0)
-                    return true;   // an empty root element
-                if (opens && ++depth > stateblock::maxXmlDepth)
-                    return false;
-            }
-        }
-        return false;   // the root element never closes
-    }
-
-private:
-    static bool isSpace (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
-    static bool isNameChar (char c) noexcept
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '-' || c == ':' || c == '.';
-    }
-
-    bool at (const char* token) const noexcept
-    {
-        const size_t len = std::strlen (token);
-        return i + len <= n && std::memcmp (text + i, token, len) == 0;
-    }
-
-    bool skipPast (size_t openingLength, const char* closing) noexcept
-    {
-        const size_t len = std::strlen (closing);
-        for (size_t j = i + openingLength; j + len <= n; ++j)
-        {
-            if (std::memcmp (text + j, closing, len) == 0)
-            {
-                i = j + len;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void skipSpace() noexcept
-    {
-        while (i < n && isSpace (text[i]))
-            ++i;
-    }
-
-    bool skipName() noexcept
-    {
-        const size_t start = i;
-        while (i < n && isNameChar (text[i]))
-            ++i;
-        return i > start;
-    }
-
-    // The five named entities and numeric ones, exactly as the parser consumes them.
-    bool skipEntity() noexcept
-    {
-        ++i;   // the ampersand
-        for (const char* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            const size_t len = std::strlen (named);
-            if (i + len <= n && juce::String (text + i, len).equalsIgnoreCase (named))
-            {
-                i += len;
-                return true;
-            }
-        }
-
-        if (i >= n || text[i] != '#')
-            return false;
-        ++i;
-        const bool hex = i < n && (text[i] == 'x' || text[i] == 'X');
-        if (hex)
-            ++i;
-
-        size_t digits = 0;
-        while (i < n && text[i] != ';')
-        {
-            const char c = text[i];
-            const bool ok = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) >= 0 : (c >= '0' && c <= '9');
-            if (! ok || ++digits > (hex ? 8u : 12u))
-                return false;
-            ++i;
-        }
-        if (i >= n || digits == 0)
-            return false;
-        ++i;   // the semicolon
-        return true;
-    }
-
-    bool skipOpeningTag (bool& opens) noexcept
-    {
-        ++i;   // '<'
-        if (! skipName())
-            return false;
-
-        for (;;)
-        {
-            skipSpace();
-            if (i >= n)
-                return false;
-            if (text[i] == '>')
-            {
-                ++i;
-                opens = true;
-                return true;
-            }
-            if (text[i] == '/')
-            {
-                if (i + 1 >= n || text[i + 1] != '>')
-                    return false;
-                i += 2;
-                opens = false;
-                return true;
-            }
-
-            // name = "value"
-            if (! skipName())
-                return false;
-            skipSpace();
-            if (i >= n || text[i] != '=')
-                return false;
-            ++i;
-            skipSpace();
-            if (i >= n || (text[i] != '"' && text[i] != '\''))
-                return false;
-            const char quote = text[i++];
-            while (i < n && text[i] != quote)
-            {
-                if (text[i] == '&')
-                {
-                    if (! skipEntity())
-                        return false;
-                }
-                else
-                {
-                    ++i;
-                }
-            }
-            if (i >= n)
-                return false;
-            ++i;   // the closing quote
-        }
-    }
-
-    const char* text;
-    size_t n;
-    size_t i = 0;
-};
-
 // A parameter value as the parameter state will read it, or nothing when it is not a finite float.
 bool isFiniteFloat (const juce::var& value)
 {
     const double v = value;
     return std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max();
+}
+
+// A state is a value tree, which has no place for text: a block with text in it was not written here.
+bool holdsText (const juce::XmlElement& element)
+{
+    for (auto* child : element.getChildIterator())
+        if (child->isTextElement() || holdsText (*child))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -249,26 +52,15 @@ std::unique_ptr<juce::XmlElement> vimo::zemb::stateblock::readXml (const void* d
 
 std::unique_ptr<juce::XmlElement> vimo::zemb::stateblock::readXmlText (const void* data, size_t n)
 {
-    if (data == nullptr || n == 0 || n > (size_t) std::numeric_limits<int>::max() - 8)
-        return {};
-
-    // A copy with zeros behind it: the UTF-8 reader looks a few bytes past a cut-off character.
-    juce::HeapBlock<char> text (n + 8, true);
-    std::memcpy (text.get(), data, n);
-
-    // JUCE's parser steps over a multi-byte character without looking at what follows, so a cut or
-    // malformed one walks it off the end of the text. It sees the text up to its first zero byte.
-    const size_t seen = std::strlen (text.get());
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), (int) n) || ! XmlShape (text.get(), seen).isSafe())
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) n));
+    auto element = xml::read (data, n);
+    return element != nullptr && ! holdsText (*element) ? std::move (element) : nullptr;
 }
 
 juce::ValueTree withMixLaw (juce::ValueTree tree)
 {
-    const int law = tree.hasProperty (mixLawId) ? (int) tree[mixLawId] : 1;
-    if (law > 1)
+    // Read as a number: a text such as "1.5" is above 1, though an integer reading makes it 1.
+    const double law = tree.hasProperty (mixLawId) ? (double) tree[mixLawId] : 1.0;
+    if (law > 1.0)
         return tree;
 
     tree = tree.createCopy();

@@ -3,7 +3,7 @@
 # (libFuzzer + AddressSanitizer) in build-fuzz/ (or $VIMO_FUZZ_BUILD_DIR), seeds them with real state
 # blocks and preset files and runs each for a bounded time. Exits non-zero when a fuzzer finds a
 # crash, a hang, a leak or a runaway allocation; the input that did it is left in <build>/artifacts/.
-# fuzz/corpus/ holds state blocks that once broke it.
+# fuzz/corpus/ holds state blocks and fuzz/preset-corpus/ preset files that once broke them.
 # Usage: scripts/fuzz-state.sh [seconds per target]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,4 +41,4 @@ fuzz() {
 }
 
 fuzz "$build_dir/state_fuzzer" "$build_dir/corpus" "$seeds" fuzz/corpus
-fuzz "$build_dir/preset_fuzzer" "$build_dir/preset-corpus" "$preset_seeds"
+fuzz "$build_dir/preset_fuzzer" "$build_dir/preset-corpus" "$preset_seeds" fuzz/preset-corpus

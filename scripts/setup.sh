@@ -10,6 +10,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev jackd2
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev
+    libexpat1-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils xdotool imagemagick openbox
     clang-14 libclang-rt-14-dev

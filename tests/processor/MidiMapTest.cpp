@@ -235,3 +235,14 @@ TEST_F (MidiMapFixture, ForgettingSaysWhenTheFileCouldNotBeWritten)
     EXPECT_TRUE (map.getLinks().empty());
     EXPECT_TRUE (file.isDirectory());
 }
+
+TEST_F (MidiMapFixture, ForgettingClearsOnlyTheTargetsOwnSlots)
+{
+    map.links[7] = 4;
+    map.links[300] = 4;
+    map.links[9] = 5;   // another target, as a learn finishing meanwhile leaves it
+    map.forget (3);
+    EXPECT_EQ (map.links[7].load(), 0);
+    EXPECT_EQ (map.links[300].load(), 0);
+    EXPECT_EQ (map.links[9].load(), 5);
+}

@@ -457,6 +457,27 @@ TEST (StateBlock, WithMixLawUpgradesACopyOnce)
     EXPECT_FALSE (once.getChild (1).hasProperty ("value"));
 }
 
+TEST (StateBlock, WithMixLawReadsTheLawAsANumber)
+{
+    struct Case
+    {
+        juce::var law;
+        double wetAfter;
+    };
+    const Case cases[] { { "1.5", 0.9 }, { 1.01, 0.9 }, { "2", 0.9 }, { "1", 0.45 }, { "0.99", 0.45 }, { "junk", 0.45 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.law.toString());
+        juce::ValueTree preset ("VIMO_ZEMB");
+        preset.setProperty ("mixLaw", c.law, nullptr);
+        juce::ValueTree wet ("PARAM");
+        wet.setProperty ("id", "wet_mix", nullptr).setProperty ("value", 0.9, nullptr);
+        preset.appendChild (wet, nullptr);
+        EXPECT_DOUBLE_EQ ((double) withMixLaw (preset).getChild (0)["value"], c.wetAfter);
+    }
+}
+
 TEST (StateBlock, AForeignRootChangesOnlyTheSongsSideParts)
 {
     VimoZembProcessor p;
@@ -826,3 +847,26 @@ TEST (LoopCodec, ALoopSavedAgainAndAgainNeverDrifts)
     for (int i = 0; i < loop.buffer.getNumSamples(); ++i)
         ASSERT_NEAR (again->buffer.getSample (0, i), loop.buffer.getSample (0, i), 0.5f / 32768.0f + 1.0e-7f) << i;
 }
+
+// State blocks on which JUCE's own parser never returned (a start with one of them saved would stop
+// before the window opens). Each is its own test, so one that hangs again fails by the test timeout.
+class StateBlockHang : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (StateBlockHang, IsRefusedAndChangesNothing)
+{
+    juce::MemoryBlock block;
+    ASSERT_TRUE (juce::File (VIMO_FUZZ_DIR).getChildFile ("corpus").getChildFile (GetParam()).loadFileAsData (block));
+
+    VimoZembProcessor p;
+    setValue (p, "wet_mix", 0.7f);
+    p.presetName = "MINE";   // the blocks name another
+    const auto before = p.currentValues();
+    load (p, block);
+    EXPECT_EQ (p.currentValues(), before);
+    EXPECT_EQ (p.presetName, "MINE");
+}
+
+INSTANTIATE_TEST_SUITE_P (FuzzFindings, StateBlockHang,
+                          testing::Values ("xml-hang-0e321bd4.state", "xml-hang-8c34c31b.state", "xml-hang-cbd5f78b.state"));

@@ -23,7 +23,7 @@ void postClose (VimoZembEditor& editor, bool (*isOpen) (const VimoZembEditor&), 
     });
 }
 
-void storeState (juce::PropertiesFile* file, const char* key, const vimo::zemb::ui::RandomDock& dock)
+void storeState (vimo::zemb::ui::SettingsFile* file, const char* key, const vimo::zemb::ui::RandomDock& dock)
 {
     if (file == nullptr)
         return;

@@ -25,7 +25,7 @@ juce::PropertiesFile::Options options()
     return o;
 }
 
-std::unique_ptr<juce::PropertiesFile> open() { return std::make_unique<juce::PropertiesFile> (options()); }
+std::unique_ptr<SettingsFile> open() { return std::make_unique<SettingsFile> (options()); }
 
 double number (const juce::PropertiesFile& file, const juce::String& key, double fallback)
 {

@@ -3,6 +3,8 @@
 // settings. A file that cannot be read, or a value that is no number, leaves the default in force.
 #pragma once
 
+#include "ui/editor/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -13,7 +15,8 @@ namespace vimo::zemb::ui::editorSettings
 // Application Support folder on macOS.
 juce::PropertiesFile::Options options();
 
-std::unique_ptr<juce::PropertiesFile> open();
+// The file, read and written through SettingsFile.
+std::unique_ptr<SettingsFile> open();
 
 // The stored number, or `fallback` when the key is missing or its text is no number.
 double number (const juce::PropertiesFile& file, const juce::String& key, double fallback);

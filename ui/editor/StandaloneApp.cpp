@@ -10,6 +10,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "ui/editor/SettingsFile.h"
+
 namespace
 {
 class StandaloneApp : public juce::JUCEApplication
@@ -17,14 +19,12 @@ class StandaloneApp : public juce::JUCEApplication
 public:
     StandaloneApp()
     {
-        juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
        #if JUCE_LINUX || JUCE_BSD
         options.folderName = "~/.config";
        #endif
-        properties.setStorageParameters (options);
     }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -35,10 +35,12 @@ public:
     void initialise (const juce::String&) override
     {
         vimo::zemb::ui::WindowVisibility::enabled() = true;
+        // The window's settings hold the saved state: read and written as every file the user owns.
+        settings = std::make_unique<vimo::zemb::ui::SettingsFile> (options);
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            properties.getUserSettings(), false);
+            settings.get(), false);
         window->setVisible (true);
     }
 
@@ -47,7 +49,8 @@ public:
         if (window != nullptr)
             window->pluginHolder->savePluginState();
         window = nullptr;
-        properties.saveIfNeeded();
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -70,7 +73,8 @@ public:
     }
 
 private:
-    juce::ApplicationProperties properties;
+    juce::PropertiesFile::Options options;
+    std::unique_ptr<vimo::zemb::ui::SettingsFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/editor/UserPresets.h"
 
 #include "content/ProductFolder.h"
+#include "content/UserFileWriter.h"
 #include "processor/StateBlock.h"
 #include "processor/VimoZembProcessor.h"
 #include "ui/editor/HistoryPanel.h"
@@ -191,9 +192,7 @@ juce::String save (VimoZembProcessor& processor, const juce::File& file)
     if (xml == nullptr || file.isDirectory() || file.getParentDirectory().createDirectory().failed())
         return failed;
 
-    // XmlElement::writeTo writes a temporary file beside the target and moves it over the target
-    // only when it is complete.
-    if (! xml->writeTo (file))
+    if (! writeUserXmlFile (file, *xml))
         return failed;
 
     processor.presetName = name;

@@ -1,5 +1,5 @@
 // The user's own sounds as files in the product folder's "Presets": saved whole or not at all, and
-// read back as outside input (bounded in size, checked before JUCE's parser sees them), then applied
+// read back as outside input (bounded in size, read through the outside-XML reader), then applied
 // as one named undo step. Message thread only.
 #pragma once
 

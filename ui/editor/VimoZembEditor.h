@@ -10,6 +10,7 @@
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/NameSpot.h"
 #include "ui/editor/RandomDock.h"
+#include "ui/editor/SettingsFile.h"
 #include "ui/editor/StepWatch.h"
 #include "ui/editor/WindowVisibility.h"
 #include "ui/look/Descifre.h"
@@ -153,7 +154,7 @@ public:
     // played since then is not the gesture's.
     juce::uint64 restingPlays = 0, gesturePlays = 0;
     juce::Random random;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<vimo::zemb::ui::SettingsFile> settingsFile;
     std::array<juce::TextButton, 4> tabs;
     vimo::zemb::ui::PlayPage playPage;
     vimo::zemb::ui::LoopPage loopPage;
