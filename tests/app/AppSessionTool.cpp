@@ -124,7 +124,9 @@ void recordLoop (VimoZembProcessor& processor, const juce::AudioBuffer<float>& s
     juce::MidiBuffer midi;
     for (int start = 0; start < recordFrames + 4 * period; start += period)
     {
-        if (start == 0 || start == recordFrames)
+        // The close is asked a block before the bar line so that it closes on that line: asked on
+        // the line itself, it waits for the next one.
+        if (start == 0 || start == recordFrames - period)
             processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, signal, ch, start, period);
