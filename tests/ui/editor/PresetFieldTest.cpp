@@ -142,8 +142,9 @@ TEST_F (PresetField, PicturesOfASlashInTheHeaderAndTheLongestSaveRefusal)
             auto& e = openForPicture (skin, scale);
             processor.presetName = name;
             ASSERT_TRUE (headerShows (name));
+            // The status line is drawn from the text say() holds; the snapshot paints it at once.
             e.say ("PRESET NOT SAVED  |  ONLY THE PRESETS FOLDER IS LISTED UNDER USER: SAVE IT THERE");
-            vimo::test::pumpMessages (120);
+            ASSERT_TRUE (e.status.startsWith ("PRESET NOT SAVED"));
 
             const auto image = vimo::test::snapshot (e);
             EXPECT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
