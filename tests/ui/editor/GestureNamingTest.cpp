@@ -403,6 +403,11 @@ TEST_F (GestureNaming, ThePadsSizeSliderPressedRightAfterAnEmptyPressIsOneStep)
 // change, even though the next press lands before the pick's late naming.
 TEST_F (GestureNaming, AKnobGrabbedRightAfterAMenuPickIsAStepOfItsOwn)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The hand's 150 ms stand for a quick musician's; AddressSanitizer slows the editor's tick that
+    // names the pick several times over, so here they would stand for a hand no musician has.
+    GTEST_SKIP() << "times a hand against the editor's tick, which AddressSanitizer slows several times over";
+#endif
     auto& e = openOnDesktop();
     auto& chip = e.playPage.modeChip;
     auto& knob = *e.playPage.mixKnob;
