@@ -115,11 +115,6 @@ void VimoZembEditor::nameReleasedGesture()
     {
         menuSeen = false;
         menuClosed = true;
-        // The menu's answer is already queued for its handler once the menu has closed: name the
-        // pick right after it, not a whole tick later, when a knob grabbed at once would have opened
-        // its own step and taken the pick into it.
-        juce::Component::SafePointer<VimoZembEditor> safe (this);
-        juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->nameReleasedGesture(); });
         return;
     }
     if (menuClosed || juce::Time::getMillisecondCounter() >= lateNamingAt)
