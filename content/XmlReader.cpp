@@ -71,6 +71,10 @@ private:
 
     void end()
     {
+        // A start that was refused stops the parser, but expat still reports the end of an empty
+        // element in the same breath: it has nothing open of ours to close.
+        if (stopped || open.empty())
+            return;
         flushText();
         open.pop_back();
         if (open.empty())
@@ -97,12 +101,17 @@ private:
         text.clear();
     }
 
-    void stop() { XML_StopParser (parser, XML_FALSE); }
+    void stop()
+    {
+        stopped = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
 
     XML_Parser parser;
     std::vector<juce::XmlElement*> open;
     std::string text;
     bool inCdata = false;
+    bool stopped = false;
 };
 } // namespace
 
