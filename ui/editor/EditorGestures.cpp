@@ -121,6 +121,18 @@ void VimoZembEditor::nameReleasedGesture()
         finishGesture (true);
 }
 
+// The menu a released press opened has answered and its pick is applied: the press's step is named
+// and closed now, before the next press can open its own and take the pick with it. A pick that
+// opened a dialog is named when the dialog closes, by the tick.
+void VimoZembEditor::menuPickApplied()
+{
+    if (! gestureOpen || buttonHeld || menuShowing())
+        return;
+    menuSeen = false;
+    menuClosed = false;
+    finishGesture (true);
+}
+
 bool VimoZembEditor::menuShowing()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;

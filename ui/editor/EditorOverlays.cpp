@@ -10,6 +10,7 @@
 #include "ui/editor/MidiLearnMenu.h"
 #include "ui/editor/ResetPanel.h"
 #include "ui/editor/ViewMenu.h"
+#include "ui/look/MenuPick.h"
 
 namespace
 {
@@ -218,10 +219,10 @@ void VimoZembEditor::togglePad()
 void VimoZembEditor::showViewMenu()
 {
     namespace view = vimo::zemb::ui::viewMenu;
-    view::build (*this).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&skinKey),
-                                       [safe = juce::Component::SafePointer<VimoZembEditor> (this)] (int id)
-                                       {
-                                           if (safe != nullptr && id >= 1)
-                                               view::handle (*safe, id);
-                                       });
+    vimo::zemb::ui::showPickMenu (view::build (*this), juce::PopupMenu::Options().withTargetComponent (&skinKey),
+                                  [safe = juce::Component::SafePointer<VimoZembEditor> (this)] (int id)
+                                  {
+                                      if (safe != nullptr && id >= 1)
+                                          view::handle (*safe, id);
+                                  });
 }

@@ -2,6 +2,7 @@
 
 #include "processor/VimoZembProcessor.h"
 #include "ui/look/MidiTargetAt.h"
+#include "ui/look/MenuPick.h"
 
 namespace vimo::zemb::ui
 {
@@ -122,10 +123,10 @@ void handleMidiMenu (VimoZembProcessor& processor, int target, int result, const
 
 void showMidiMenu (VimoZembProcessor& processor, int target, juce::Component& at, SayText say)
 {
-    buildMidiMenu (processor, target)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&at),
-                        whileShowing (at, [&processor, target, say] (int result)
-                                      { handleMidiMenu (processor, target, result, say); }));
+    showPickMenu (buildMidiMenu (processor, target),
+                  juce::PopupMenu::Options().withTargetComponent (&at),
+                  whileShowing (at, [&processor, target, say] (int result)
+                                { handleMidiMenu (processor, target, result, say); }));
 }
 
 juce::PopupMenu buildMidiMenuFor (const VimoZembProcessor& processor, const std::vector<int>& targets,
@@ -180,9 +181,9 @@ void handleMidiMenuFor (VimoZembProcessor& processor, const std::vector<int>& ta
 void showMidiMenuFor (VimoZembProcessor& processor, std::vector<int> targets, const juce::String& title,
                       juce::Component& at, SayText say)
 {
-    buildMidiMenuFor (processor, targets, title)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&at),
-                        whileShowing (at, [&processor, targets, say] (int result)
-                                      { handleMidiMenuFor (processor, targets, result, say); }));
+    showPickMenu (buildMidiMenuFor (processor, targets, title),
+                  juce::PopupMenu::Options().withTargetComponent (&at),
+                  whileShowing (at, [&processor, targets, say] (int result)
+                                { handleMidiMenuFor (processor, targets, result, say); }));
 }
 } // namespace vimo::zemb::ui

@@ -1,6 +1,7 @@
 #include "ui/editor/MidiLinksMenu.h"
 
 #include "processor/VimoZembProcessor.h"
+#include "ui/look/MenuPick.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -105,12 +106,12 @@ void handle (VimoZembProcessor& processor, int result, const SayText& say, const
 void show (VimoZembProcessor& processor, juce::Component& midiKey, SayText say, std::function<void()> repaintAll)
 {
     juce::Component::SafePointer<juce::Component> key (&midiKey);
-    build (processor, standalonePorts())
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&midiKey),
-                        [&processor, key, say, repaintAll] (int result)
-                        {
-                            if (key != nullptr)
-                                handle (processor, result, say, repaintAll);
-                        });
+    showPickMenu (build (processor, standalonePorts()),
+                  juce::PopupMenu::Options().withTargetComponent (&midiKey),
+                  [&processor, key, say, repaintAll] (int result)
+                  {
+                      if (key != nullptr)
+                          handle (processor, result, say, repaintAll);
+                  });
 }
 } // namespace vimo::zemb::ui::midilinks

@@ -3,6 +3,7 @@
 #include "content/FactoryPresets.h"
 #include "processor/VimoZembProcessor.h"
 #include "ui/editor/UserPresets.h"
+#include "ui/look/MenuPick.h"
 
 namespace vimo::zemb::ui::presetmenu
 {
@@ -60,14 +61,14 @@ void show (VimoZembProcessor& processor, juce::Component& presetKey, std::functi
     const auto files = userpresets::list (userpresets::folder());
     juce::Component::SafePointer<juce::Component> key (&presetKey);
 
-    build (processor.presetName, files)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetKey).withMinimumWidth (minimumWidth),
-                        [&processor, key, files, say] (int result)
-                        {
-                            if (key == nullptr)
-                                return;
-                            if (const auto text = handle (processor, result, files); text.isNotEmpty() && say)
-                                say (text);
-                        });
+    showPickMenu (build (processor.presetName, files),
+                  juce::PopupMenu::Options().withTargetComponent (&presetKey).withMinimumWidth (minimumWidth),
+                  [&processor, key, files, say] (int result)
+                  {
+                      if (key == nullptr)
+                          return;
+                      if (const auto text = handle (processor, result, files); text.isNotEmpty() && say)
+                          say (text);
+                  });
 }
 } // namespace vimo::zemb::ui::presetmenu

@@ -17,6 +17,7 @@
 #include "ui/look/IconKey.h"
 #include "ui/look/LearnableButton.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/MenuPick.h"
 #include "ui/look/ZembPowerKey.h"
 #include "ui/look/ZembSkinButton.h"
 #include "ui/pages/DipsPage.h"
@@ -32,7 +33,9 @@
 
 class VimoZembProcessor;
 
-class VimoZembEditor : public juce::AudioProcessorEditor, private juce::Timer
+class VimoZembEditor : public juce::AudioProcessorEditor,
+                       public vimo::zemb::ui::MenuPickListener,
+                       private juce::Timer
 {
 public:
     // The design surface every header control, tab, page and overlay lives on.
@@ -188,6 +191,7 @@ private:
     void nameGesture (bool flushWaitingChanges = true);
     void finishGesture (bool flushWaitingChanges);
     void nameReleasedGesture();
+    void menuPickApplied() override;
     static bool menuShowing();
     void keepRestingValues();
     void followWindowVisibility();

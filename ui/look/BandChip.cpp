@@ -5,6 +5,7 @@
 #include "ui/look/LearnClick.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/TextColours.h"
+#include "ui/look/MenuPick.h"
 
 #include <algorithm>
 #include <vector>
@@ -136,12 +137,12 @@ void BandChip::handleBandMenu (int result, const juce::StringArray& ids)
 void BandChip::showBandMenu()
 {
     auto built = buildBandMenu();
-    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
-                              [safe = juce::Component::SafePointer<BandChip> (this), ids = built.ids] (int result)
-                              {
-                                  if (safe != nullptr)
-                                      safe->handleBandMenu (result, ids);
-                              });
+    showPickMenu (built.menu, juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
+                  [safe = juce::Component::SafePointer<BandChip> (this), ids = built.ids] (int result)
+                  {
+                      if (safe != nullptr)
+                          safe->handleBandMenu (result, ids);
+                  });
 }
 
 void BandChip::rename()

@@ -5,6 +5,7 @@
 #include "ui/look/HelpTexts.h"
 #include "ui/look/LearnClick.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/MenuPick.h"
 
 #include <algorithm>
 
@@ -47,12 +48,12 @@ void Chip::mouseDown (const juce::MouseEvent& e)
         return;
 
     // The menu answers later; by then the chip may be gone, and its pick must do nothing.
-    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
-                               [safe = juce::Component::SafePointer<Chip> (this)] (int result)
-                               {
-                                   if (safe != nullptr)
-                                       safe->handleMenuResult (result);
-                               });
+    showPickMenu (buildMenu(), juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
+                  [safe = juce::Component::SafePointer<Chip> (this)] (int result)
+                  {
+                      if (safe != nullptr)
+                          safe->handleMenuResult (result);
+                  });
 }
 
 void Chip::paint (juce::Graphics& g)

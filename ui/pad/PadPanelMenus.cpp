@@ -3,6 +3,7 @@
 // built anew from the engine at every click and acts through a safe pointer, so a late answer after
 // the panel closed does nothing.
 #include "ui/pad/PadPanel.h"
+#include "ui/look/MenuPick.h"
 
 #include <algorithm>
 
@@ -110,7 +111,7 @@ void Panel::targetPicked (int i, int result)
 void Panel::showTargetMenu (int i)
 {
     const int k = juce::jlimit (0, 3, i);
-    targetMenu (k).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&targetKeys[(size_t) k]),
+    vimo::zemb::ui::showPickMenu (targetMenu (k), juce::PopupMenu::Options().withTargetComponent (&targetKeys[(size_t) k]),
                                   [safe = juce::Component::SafePointer<Panel> (this), k] (int result)
                                   {
                                       if (safe != nullptr && result != 0)
@@ -148,12 +149,12 @@ void Panel::ratePicked (int result)
 
 void Panel::showChoice (juce::Button& button, juce::PopupMenu menu, std::function<void (int)> onPick)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
-                        [safe = juce::Component::SafePointer<Panel> (this), onPick = std::move (onPick)] (int result)
-                        {
-                            if (safe != nullptr && result > 0)
-                                onPick (result);
-                        });
+    vimo::zemb::ui::showPickMenu (menu, juce::PopupMenu::Options().withTargetComponent (&button),
+                                  [safe = juce::Component::SafePointer<Panel> (this), onPick = std::move (onPick)] (int result)
+                                  {
+                                      if (safe != nullptr && result > 0)
+                                          onPick (result);
+                                  });
 }
 
 //==============================================================================
@@ -233,12 +234,12 @@ void Panel::templatePicked (int result, const std::vector<Template>& yours)
 void Panel::showTemplates()
 {
     auto yours = engine.userTemplates();
-    templatesMenu (yours).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&templatesKey),
-                                         [safe = juce::Component::SafePointer<Panel> (this), yours] (int result)
-                                         {
-                                             if (safe != nullptr && result != 0)
-                                                 safe->templatePicked (result, yours);
-                                         });
+    vimo::zemb::ui::showPickMenu (templatesMenu (yours), juce::PopupMenu::Options().withTargetComponent (&templatesKey),
+                                  [safe = juce::Component::SafePointer<Panel> (this), yours] (int result)
+                                  {
+                                      if (safe != nullptr && result != 0)
+                                          safe->templatePicked (result, yours);
+                                  });
 }
 
 void Panel::askTemplateName()

@@ -9,6 +9,7 @@
 #include "engine/ParamIndex.h"
 #include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
+#include "ui/look/MenuPick.h"
 
 #include <algorithm>
 #include <array>
@@ -143,12 +144,12 @@ void DipsPage::handleTemplatesMenu (int result)
 void DipsPage::showTemplates()
 {
     juce::Component::SafePointer<DipsPage> page (this);
-    buildTemplatesMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (templatesButton),
-                                        [page] (int result)
-                                        {
-                                            if (page != nullptr && result != 0)
-                                                page->handleTemplatesMenu (result);
-                                        });
+    showPickMenu (buildTemplatesMenu(), juce::PopupMenu::Options().withTargetComponent (templatesButton),
+                  [page] (int result)
+                  {
+                      if (page != nullptr && result != 0)
+                          page->handleTemplatesMenu (result);
+                  });
 }
 
 void DipsPage::applyTemplate (const DipTemplate& t)
@@ -280,12 +281,12 @@ void DipsPage::handlePatternsMenu (int result)
 void DipsPage::showPatterns (juce::Component* at)
 {
     juce::Component::SafePointer<DipsPage> page (this);
-    buildPatternsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (at),
-                                       [page] (int result)
-                                       {
-                                           if (page != nullptr && result != 0)
-                                               page->handlePatternsMenu (result);
-                                       });
+    showPickMenu (buildPatternsMenu(), juce::PopupMenu::Options().withTargetComponent (at),
+                  [page] (int result)
+                  {
+                      if (page != nullptr && result != 0)
+                          page->handlePatternsMenu (result);
+                  });
 }
 
 } // namespace vimo::zemb::ui

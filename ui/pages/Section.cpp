@@ -5,6 +5,7 @@
 #include "processor/VimoZembProcessor.h"
 #include "ui/look/LearnClick.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/MenuPick.h"
 
 #include <cmath>
 
@@ -256,12 +257,12 @@ void Section::handleModuleMenu (int result)
 void Section::showModuleMenu()
 {
     juce::Component::SafePointer<Section> safe (this);
-    buildModuleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                     [safe] (int result)
-                                     {
-                                         if (safe != nullptr)
-                                             safe->handleModuleMenu (result);
-                                     });
+    showPickMenu (buildModuleMenu(), juce::PopupMenu::Options().withTargetComponent (this),
+                  [safe] (int result)
+                  {
+                      if (safe != nullptr)
+                          safe->handleModuleMenu (result);
+                  });
 }
 
 } // namespace vimo::zemb::ui

@@ -400,14 +400,9 @@ TEST_F (GestureNaming, ThePadsSizeSliderPressedRightAfterAnEmptyPressIsOneStep)
 }
 
 // A pick from a chip's menu, and a knob grabbed at once after it: two steps, each named after its own
-// change, even though the next press lands before the pick's late naming.
+// change, even though the next press lands before the editor's timer ticks again.
 TEST_F (GestureNaming, AKnobGrabbedRightAfterAMenuPickIsAStepOfItsOwn)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The hand's 150 ms stand for a quick musician's; AddressSanitizer slows the editor's tick that
-    // names the pick several times over, so here they would stand for a hand no musician has.
-    GTEST_SKIP() << "times a hand against the editor's tick, which AddressSanitizer slows several times over";
-#endif
     auto& e = openOnDesktop();
     auto& chip = e.playPage.modeChip;
     auto& knob = *e.playPage.mixKnob;
@@ -417,9 +412,7 @@ TEST_F (GestureNaming, AKnobGrabbedRightAfterAMenuPickIsAStepOfItsOwn)
     const int next = (chip.getChoice() + 1) % (int) chip.param->getNumSteps();
     WindowMouse (chip).click (centreOf (chip));
     ASSERT_TRUE (vimo::test::pickFromShowingMenu (next + 1));
-    // The hand travels from the menu to the knob, quicker than the release's late naming: a time, not
-    // a wait for anything; whether the timer named the pick meanwhile or not, the steps come out the same.
-    vimo::test::pumpMessages (150);
+    // The hand goes straight from the menu to the knob: no tick of the editor's timer comes between.
     const auto picked = processor.currentValues();
     ASSERT_NE (picked, start);
 
