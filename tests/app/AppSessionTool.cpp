@@ -4,9 +4,10 @@
 // jack_session.sh runs the app and JACK around it.
 //
 //   app_session prepare <work dir> <settings file> preset|loop
-//   app_session compare <work dir>          (exit 3: no start of the app reproduces the recording)
+//   app_session compare <work dir>
 //   app_session check-saved <work dir> <settings file> sigint|close
-//   app_session render <work dir> <first block frame> <first heard frame> <out.f32>   (for diagnosis)
+//   app_session render <work dir> <first block frame> <first heard frame> <unheard blocks> <out.f32>
+//                                           (for diagnosis)
 //
 // The work dir holds signal.f32 (interleaved stereo floats, what the probe plays), state.b64 (the
 // state block as the wrapper stores it), case.txt, and after the run recording.f32 (what came back).
@@ -21,23 +22,21 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;   // the test server's rate
-constexpr int period = 256;              // the test server's period: the app's block size
+constexpr int period = 1024;             // the test server's period: the app's block size
 constexpr double signalSeconds = 14.0;   // covers the app's start-up and leaves seconds to compare
 constexpr double minComparedSeconds = 4.0;
 constexpr int maxFirstBlocks = 24;       // first blocks tried for a state silent on silence (each renders from it)
 constexpr int maxHeardPeriods = 64;      // first heard periods tried for a state that sounds on silence
+constexpr int maxUnheardBlocks = 64;     // blocks tried that ran before a device restart, heard by no one
 
 // The device set-up the wrapper restores: JACK, fed by the probe's source client and heard by its sink.
 constexpr const char* sourceClient = "vimo-e2e-source";
 constexpr const char* sinkClient = "vimo-e2e-sink";
-
-constexpr int noStartReproduces = 3;   // compare's exit code when the run cannot be lined up at all
 
 int fail (const juce::String& text)
 {
@@ -115,22 +114,25 @@ int chooseGrainPreset()
 }
 
 // Records a loop into the processor's looper: LOOP starts recording, LOOP again closes it and plays.
+// In blocks of its own that divide the loop's length, whatever the server's period.
 void recordLoop (VimoZembProcessor& processor, const juce::AudioBuffer<float>& signal)
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, period);
-    processor.prepareToPlay (sampleRate, period);
+    constexpr int block = 256;
+    processor.setRateAndBufferSizeDetails (sampleRate, block);
+    processor.prepareToPlay (sampleRate, block);
     const int recordFrames = (int) (2.0 * sampleRate);
-    juce::AudioBuffer<float> block (2, period);
+    static_assert ((int) (2.0 * sampleRate) % block == 0);
+    juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    for (int start = 0; start < recordFrames + 4 * period; start += period)
+    for (int start = 0; start < recordFrames + 4 * block; start += block)
     {
         // The close is asked a block before the bar line so that it closes on that line: asked on
         // the line itself, it waits for the next one.
-        if (start == 0 || start == recordFrames - period)
+        if (start == 0 || start == recordFrames - block)
             processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, signal, ch, start, period);
-        processor.processBlock (block, midi);
+            buffer.copyFrom (ch, 0, signal, ch, start, block);
+        processor.processBlock (buffer, midi);
     }
 }
 
@@ -237,9 +239,11 @@ std::unique_ptr<VimoZembProcessor> makeReference (const std::optional<juce::Memo
 }
 
 // The offline render of what the app heard from its first block at signal frame start: silence until
-// heardFrom (the wrapper's muted input, below), the signal from there on.
+// heardFrom (the wrapper's muted input, below), the signal from there on. With unheard blocks, the app
+// ran that many blocks on silence before its device restarted and prepared the processor anew (JUCE's
+// JACK device, below): they reached no output, but they moved the engine's random generator.
 juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& signal,
-                                     int start, int heardFrom, int frames)
+                                     int start, int heardFrom, int frames, int unheard)
 {
     juce::AudioBuffer<float> input (2, frames);
     input.clear();
@@ -252,8 +256,23 @@ juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& sta
     options.blockSize = period;
     options.transport.hasHost = false;   // the wrapper's play head gives neither tempo nor position
     auto processor = makeReference (state);
+    if (unheard > 0)
+    {
+        juce::AudioBuffer<float> silence (2, unheard * period);
+        silence.clear();
+        vimo::test::renderOffline (*processor, silence, options);
+    }
     return vimo::test::renderOffline (*processor, input, options);
 }
+
+// How the app's run lines up with the signal: the blocks it ran unheard before a device restart, its
+// first block after that (a period of the signal) and the period from which its input was unmuted.
+struct Start
+{
+    int unheard = 0;
+    int firstBlock = 0;
+    int heard = 0;
+};
 
 int compare (const juce::String& dir)
 {
@@ -272,6 +291,12 @@ int compare (const juce::String& dir)
     // blocks run on silence. The sink hears nothing before the app's first block; the first sound comes
     // from that block when the state sounds on silence (a loop plays at once), else from the period in
     // which the app first hears the source. All of these are whole periods.
+    //
+    // JUCE's JACK device reads which of its ports are connected right after connecting them, before the
+    // server has applied the connections; when it saw only some (its inputs, say), the app runs blocks
+    // whose output reaches no one until the port callbacks correct the set from the message thread,
+    // which stops the device and starts it again: the processor is prepared anew, but its random
+    // generator has moved on by those blocks. How many ran is not seen, so it is searched as well.
     int firstSound = -1;
     for (int i = 0; i < frames && firstSound < 0; ++i)
         if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
@@ -283,83 +308,96 @@ int compare (const juce::String& dir)
     std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
                  firstSound, firstSound / sampleRate, soundPeriod, firstSound % period);
 
-    // Does the first sound come from silence? Then the app's first block was that period, and the
-    // recording follows a render on silence until the period in which the app first heard the source.
-    int heardPeriod = soundPeriod;
-    {
-        const auto onSilence = renderFrom (state, *signal, firstSound - firstSound % period, frames, frames - soundPeriod * period);
-        const auto d = differ (onSilence, *recorded, soundPeriod * period, frames - soundPeriod * period);
-        if (d.mismatches == 0)
-            return fail ("the app never heard the source: its output is the offline render of silence throughout");
-        heardPeriod = soundPeriod + d.firstFrame / period;
-    }
+    const auto quiet = renderFrom (state, *signal, 0, frames, 4 * period, 0);
+    const bool soundsOnSilence = quiet.getMagnitude (0, quiet.getNumSamples()) > 0.0f;
 
-    std::vector<std::pair<int, int>> candidates;   // (first block, first heard period)
-    if (heardPeriod > soundPeriod)
+    // The candidates for one count of unheard blocks.
+    const auto candidatesFor = [&] (int unheard)
     {
-        // Sounding on silence: the first block is the first sound; the source was heard at the first
-        // difference from the render on silence, or a little before when it took a while to show.
-        for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
-            candidates.emplace_back (soundPeriod, u);
-    }
-    else
-    {
-        // Silent on silence: the source was heard at the first sound; the first block came some silent
-        // periods before it, within a few periods of the device opening (0 to 4 seen), so search from
-        // the start; a later first block means blocks ran unseen before a device restart (see below).
-        for (int k = 0; k <= soundPeriod && k < maxFirstBlocks; ++k)
-            candidates.emplace_back (k, soundPeriod);
-    }
+        std::vector<Start> candidates;
+        if (soundsOnSilence)
+        {
+            // The first block is the first sound; the recording follows the render on silence until the
+            // period in which the app first heard the source, or a little before when it took a while
+            // to show. A count whose first period already differs is no candidate.
+            const int start = soundPeriod * period;
+            if (differ (renderFrom (state, *signal, start, frames, period, unheard), *recorded, start, period).mismatches != 0)
+                return candidates;
+            const auto d = differ (renderFrom (state, *signal, start, frames, frames - start, unheard), *recorded, start, frames - start);
+            if (d.mismatches == 0)
+                return candidates;   // the source never heard: no start of this kind explains a recording that heard it
+            const int heardPeriod = soundPeriod + d.firstFrame / period;
+            for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
+                candidates.push_back ({ unheard, soundPeriod, u });
+        }
+        else
+        {
+            // Silent on silence: the source was heard at the first sound; the first block came some
+            // silent periods before it, within a few periods of the device opening (0 to 4 seen).
+            for (int k = 0; k <= soundPeriod && k < maxFirstBlocks; ++k)
+                candidates.push_back ({ unheard, k, soundPeriod });
+        }
+        return candidates;
+    };
 
     // Screen each candidate up to a quarter second past its first heard period, then compare the whole
-    // rest bit for bit.
+    // rest bit for bit; only a whole rest that is equal passes.
     const int screenAfterHeard = (int) (0.25 * sampleRate);
-    for (const auto& [firstBlock, heard] : candidates)
+    int tried = 0;
+    juce::String wholeDiffers;
+    for (int unheard = 0; unheard <= maxUnheardBlocks; ++unheard)
     {
-        const int start = firstBlock * period;
-        const int heardFrom = heard * period;
-        const int compared = frames - start;
-        if (frames - heardFrom < minComparedSeconds * sampleRate)
-            return fail (juce::String ("the app heard the source too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
-                         + " s of the signal are left to compare");
+        for (const auto& c : candidatesFor (unheard))
+        {
+            ++tried;
+            const int start = c.firstBlock * period;
+            const int heardFrom = c.heard * period;
+            const int compared = frames - start;
+            if (frames - heardFrom < minComparedSeconds * sampleRate)
+                return fail (juce::String ("the app heard the source too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
+                             + " s of the signal are left to compare");
 
-        const int screen = heardFrom - start + screenAfterHeard;
-        const auto screened = renderFrom (state, *signal, start, heardFrom, screen);
-        if (differ (screened, *recorded, start, screen).mismatches != 0)
-            continue;
+            const int screen = heardFrom - start + screenAfterHeard;
+            if (differ (renderFrom (state, *signal, start, heardFrom, screen, c.unheard), *recorded, start, screen).mismatches != 0)
+                continue;
 
-        const auto expected = renderFrom (state, *signal, start, heardFrom, compared);
-        const auto whole = differ (expected, *recorded, start, compared);
-        std::printf ("app_session: the app's first block ran at period %d (signal frame %d); its input stayed muted for %d "
-                     "periods (%.3f s), heard from period %d; compared %d frames (%.2f s) x 2 channels\n",
-                     firstBlock, start, heard - firstBlock, (heard - firstBlock) * period / sampleRate, heard, compared,
-                     compared / sampleRate);
-        if (whole.mismatches != 0)
-            return fail (juce::String (whole.mismatches) + " samples differ from the offline render, largest "
-                         + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
-                         + " after the app's first block");
-
-        std::printf ("app_session: the app's output equals the offline render sample for sample\n");
-        return 0;
+            const auto whole = differ (renderFrom (state, *signal, start, heardFrom, compared, c.unheard), *recorded, start, compared);
+            std::printf ("app_session: %d blocks ran unheard before a device restart; the app's first block ran at period %d "
+                         "(signal frame %d); its input stayed muted for %d periods (%.3f s), heard from period %d; compared %d "
+                         "frames (%.2f s) x 2 channels: %s\n",
+                         c.unheard, c.firstBlock, start, c.heard - c.firstBlock, (c.heard - c.firstBlock) * period / sampleRate,
+                         c.heard, compared, compared / sampleRate, whole.mismatches == 0 ? "equal" : "different");
+            if (whole.mismatches == 0)
+            {
+                std::printf ("app_session: the app's output equals the offline render sample for sample\n");
+                return 0;
+            }
+            if (wholeDiffers.isEmpty())
+                wholeDiffers = juce::String (whole.mismatches) + " samples differ from the offline render, largest "
+                               + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
+                               + " after the app's first block";
+        }
     }
 
+    if (wholeDiffers.isNotEmpty())
+        return fail (wholeDiffers);
     const int start = soundPeriod * period;
-    const auto fromFirstSound = differ (renderFrom (state, *signal, start, heardPeriod * period, frames - start), *recorded, start, frames - start);
-    fail ("no first block and unmuting among " + juce::String ((int) candidates.size()) + " candidates make the offline "
-                 "render match the app's output; started at the first sound and heard from period " + juce::String (heardPeriod)
-                 + ", " + juce::String (fromFirstSound.mismatches) + " samples differ, largest " + juce::String (fromFirstSound.largest)
-                 + ", first at frame " + juce::String (fromFirstSound.firstFrame));
-    return noStartReproduces;
+    const auto fromFirstSound = differ (renderFrom (state, *signal, start, start, frames - start, 0), *recorded, start, frames - start);
+    return fail ("no count of unheard blocks, first block and unmuting among " + juce::String (tried) + " candidates make the "
+                 "offline render match the app's output; from the first sound on, heard at once, " + juce::String (fromFirstSound.mismatches)
+                 + " samples differ, largest " + juce::String (fromFirstSound.largest) + ", first at frame "
+                 + juce::String (fromFirstSound.firstFrame));
 }
 
-// For looking into a failure: the offline render for a given first block and first heard frame.
-int renderTo (const juce::String& dir, int start, int heardFrom, const juce::File& out)
+// For looking into a failure: the offline render for a given first block, first heard frame and count
+// of unheard blocks.
+int renderTo (const juce::String& dir, int start, int heardFrom, int unheard, const juce::File& out)
 {
     const auto signal = readInterleaved (workFile (dir, "signal.f32"));
-    if (! signal || start < 0 || start >= signal->getNumSamples())
+    if (! signal || start < 0 || start >= signal->getNumSamples() || unheard < 0)
         return fail ("no signal, or the start lies outside it");
     const auto state = decodeState (workFile (dir, "state.b64").loadFileAsString());
-    return writeInterleaved (out, renderFrom (state, *signal, start, heardFrom, signal->getNumSamples() - start)) ? 0 : 1;
+    return writeInterleaved (out, renderFrom (state, *signal, start, heardFrom, signal->getNumSamples() - start, unheard)) ? 0 : 1;
 }
 
 //==============================================================================
@@ -476,14 +514,14 @@ int main (int argc, char** argv)
         return prepare (args[1], juce::File (args[2]), args[3]);
     if (args.size() == 2 && args[0] == "compare")
         return compare (args[1]);
-    if (args.size() == 5 && args[0] == "render")
-        return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), juce::File (args[4]));
+    if (args.size() == 6 && args[0] == "render")
+        return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), args[4].getIntValue(), juce::File (args[5]));
     if (args.size() == 4 && args[0] == "check-saved")
         return checkSaved (args[1], juce::File (args[2]), args[3]);
 
     std::fprintf (stderr, "usage: app_session prepare <dir> <settings file> preset|loop\n"
                           "       app_session compare <dir>\n"
                           "       app_session check-saved <dir> <settings file> sigint|close\n"
-                          "       app_session render <dir> <first block frame> <first heard frame> <out.f32>\n");
+                          "       app_session render <dir> <first block frame> <first heard frame> <unheard blocks> <out.f32>\n");
     return 64;
 }
