@@ -21,6 +21,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
 #include <optional>
 #include <vector>
 
@@ -238,10 +242,32 @@ std::unique_ptr<VimoZembProcessor> makeReference (const std::optional<juce::Memo
     return processor;
 }
 
+vimo::test::RenderOptions appRenderOptions()
+{
+    vimo::test::RenderOptions options;
+    options.sampleRate = sampleRate;
+    options.blockSize = period;
+    options.transport.hasHost = false;   // the wrapper's play head gives neither tempo nor position
+    return options;
+}
+
+// The reference processor having run `unheard` blocks on silence that reached no output, before its
+// device restarted (JUCE's JACK device, below): the render that follows prepares it anew, as the
+// restart did, but those blocks have moved the engine's random generator.
+std::unique_ptr<VimoZembProcessor> makeReferenceAfter (const std::optional<juce::MemoryBlock>& state, int unheard)
+{
+    auto processor = makeReference (state);
+    if (unheard > 0)
+    {
+        juce::AudioBuffer<float> silence (2, unheard * period);
+        silence.clear();
+        vimo::test::renderOffline (*processor, silence, appRenderOptions());
+    }
+    return processor;
+}
+
 // The offline render of what the app heard from its first block at signal frame start: silence until
-// heardFrom (the wrapper's muted input, below), the signal from there on. With unheard blocks, the app
-// ran that many blocks on silence before its device restarted and prepared the processor anew (JUCE's
-// JACK device, below): they reached no output, but they moved the engine's random generator.
+// heardFrom (the wrapper's muted input, below), the signal from there on; after `unheard` blocks, as above.
 juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& signal,
                                      int start, int heardFrom, int frames, int unheard)
 {
@@ -251,18 +277,29 @@ juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& sta
     for (int ch = 0; ch < 2; ++ch)
         input.copyFrom (ch, silent, signal, ch, start + silent, frames - silent);
 
-    vimo::test::RenderOptions options;
-    options.sampleRate = sampleRate;
-    options.blockSize = period;
-    options.transport.hasHost = false;   // the wrapper's play head gives neither tempo nor position
-    auto processor = makeReference (state);
-    if (unheard > 0)
+    auto processor = makeReferenceAfter (state, unheard);
+    return vimo::test::renderOffline (*processor, input, appRenderOptions());
+}
+
+// How many frames of the recording from start on follow the render on silence with its first block
+// there (all of them when it never leaves it). Rendered a few hundred milliseconds at a time, so a
+// wrong count of unheard blocks is told cheaply.
+int followsSilence (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& recorded, int start, int unheard)
+{
+    auto processor = makeReferenceAfter (state, unheard);
+    auto options = appRenderOptions();
+    const int frames = recorded.getNumSamples() - start;
+    constexpr int chunk = 16 * period;
+    for (int done = 0; done < frames; done += chunk)
     {
-        juce::AudioBuffer<float> silence (2, unheard * period);
+        juce::AudioBuffer<float> silence (2, std::min (chunk, frames - done));
         silence.clear();
-        vimo::test::renderOffline (*processor, silence, options);
+        const auto d = differ (vimo::test::renderOffline (*processor, silence, options), recorded, start + done, silence.getNumSamples());
+        if (d.mismatches != 0)
+            return done + d.firstFrame;
+        options.prepare = false;   // the next chunk goes on where this one ended
     }
-    return vimo::test::renderOffline (*processor, input, options);
+    return frames;
 }
 
 // How the app's run lines up with the signal: the blocks it ran unheard before a device restart, its
@@ -317,24 +354,24 @@ int compare (const juce::String& dir)
         std::vector<Start> candidates;
         if (soundsOnSilence)
         {
-            // The first block is the first sound; the recording follows the render on silence until the
+            // The first block is the first sound. Either the input was already unmuted then (blocks
+            // ran unheard for a while), or the recording follows the render on silence until the
             // period in which the app first heard the source, or a little before when it took a while
-            // to show. A count whose first period already differs is no candidate.
+            // to show.
             const int start = soundPeriod * period;
-            if (differ (renderFrom (state, *signal, start, frames, period, unheard), *recorded, start, period).mismatches != 0)
-                return candidates;
-            const auto d = differ (renderFrom (state, *signal, start, frames, frames - start, unheard), *recorded, start, frames - start);
-            if (d.mismatches == 0)
-                return candidates;   // the source never heard: no start of this kind explains a recording that heard it
-            const int heardPeriod = soundPeriod + d.firstFrame / period;
-            for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
-                candidates.push_back ({ unheard, soundPeriod, u });
+            const int followed = followsSilence (state, *recorded, start, unheard);
+            const int heardPeriod = soundPeriod + followed / period;
+            if (start + followed < frames)
+                for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
+                    candidates.push_back ({ unheard, soundPeriod, u });
+            candidates.push_back ({ unheard, soundPeriod, soundPeriod });
         }
         else
         {
             // Silent on silence: the source was heard at the first sound; the first block came some
-            // silent periods before it, within a few periods of the device opening (0 to 4 seen).
-            for (int k = 0; k <= soundPeriod && k < maxFirstBlocks; ++k)
+            // silent periods before it: within a few periods of the device opening (0 to 4 seen), or
+            // after a restart anywhere up to the first sound.
+            for (int k = 0; k <= soundPeriod && (k < maxFirstBlocks || unheard > 0); ++k)
                 candidates.push_back ({ unheard, k, soundPeriod });
         }
         return candidates;
@@ -513,7 +550,16 @@ int main (int argc, char** argv)
     if (args.size() == 4 && args[0] == "prepare")
         return prepare (args[1], juce::File (args[2]), args[3]);
     if (args.size() == 2 && args[0] == "compare")
+    {
+#if defined(__GLIBC__)
+        // compare builds the reference processor hundreds of times, each preparing seconds of memory:
+        // freed memory stays in the heap, so the next one neither maps nor faults in fresh pages.
+        mallopt (M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt (M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        mallopt (M_TOP_PAD, 256 * 1024 * 1024);
+#endif
         return compare (args[1]);
+    }
     if (args.size() == 6 && args[0] == "render")
         return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), args[4].getIntValue(), juce::File (args[5]));
     if (args.size() == 4 && args[0] == "check-saved")
