@@ -334,12 +334,39 @@ int compare (const juce::String& dir)
     // whose output reaches no one until the port callbacks correct the set from the message thread,
     // which stops the device and starts it again: the processor is prepared anew, but its random
     // generator has moved on by those blocks. How many ran is not seen, so it is searched as well.
-    int firstSound = -1;
-    for (int i = 0; i < frames && firstSound < 0; ++i)
-        if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
-            firstSound = i;
+    const auto firstSoundFrom = [&] (int from)
+    {
+        for (int i = from; i < frames; ++i)
+            if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
+                return i;
+        return -1;
+    };
+    int firstSound = firstSoundFrom (0);
     if (firstSound < 0)
         return fail ("the app's outputs stayed silent: it did not run on the test server's ports");
+
+    // The restart may also come after blocks that were heard, on the ports seen connected at first (one
+    // output, say): then whole periods of silence follow them while the device is stopped and the
+    // processor prepared anew. Neither signal nor loop has such silence, so the last one before the
+    // part that must be compared marks the restart; the blocks before it count among the unheard.
+    const auto silentPeriod = [&] (int p)
+    {
+        for (int i = p * period; i < (p + 1) * period; ++i)
+            if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
+                return false;
+        return true;
+    };
+    const int lastStartPeriod = (frames - (int) (minComparedSeconds * sampleRate)) / period;
+    for (int p = firstSound / period + 1; p < lastStartPeriod; ++p)
+        if (silentPeriod (p))
+        {
+            const int after = firstSoundFrom ((p + 1) * period);
+            if (after < 0)
+                break;
+            std::printf ("app_session: sound from signal frame %d, then silence at period %d: the device restarted\n", firstSound, p);
+            firstSound = after;
+            p = firstSound / period;
+        }
 
     const int soundPeriod = firstSound / period;
     std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
@@ -399,7 +426,7 @@ int compare (const juce::String& dir)
                 continue;
 
             const auto whole = differ (renderFrom (state, *signal, start, heardFrom, compared, c.unheard), *recorded, start, compared);
-            std::printf ("app_session: %d blocks ran unheard before a device restart; the app's first block ran at period %d "
+            std::printf ("app_session: %d blocks ran before a device restart (0: none); the app's first block ran at period %d "
                          "(signal frame %d); its input stayed muted for %d periods (%.3f s), heard from period %d; compared %d "
                          "frames (%.2f s) x 2 channels: %s\n",
                          c.unheard, c.firstBlock, start, c.heard - c.firstBlock, (c.heard - c.firstBlock) * period / sampleRate,

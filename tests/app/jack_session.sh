@@ -29,6 +29,15 @@ period=1024
 source "$(dirname "$0")/jack_server.sh"
 jack_private_shm "$0" "$@"
 
+# JACK would run the server and the clients' audio threads at real-time priority, which this test may
+# not ask for. libjack itself gives a client's helper thread about a second to start and fails the
+# client otherwise (the app then crashes inside libjack); on a machine busy with other work that second
+# can run out. So the session runs a little ahead of that work where the system allows it; the
+# in-process checks, plain computing, run at the usual priority.
+ahead=0
+renice -n -10 -p $$ >/dev/null 2>&1 && ahead=10
+session_tool() { nice -n "$ahead" "$session" "$@"; }
+
 top=$(mktemp -d)
 work= home= settings=
 
@@ -95,7 +104,7 @@ run_session() {
 
     jack_server_start "$jackd" "vimo-e2e-$$-$(basename "$work")" "$rate" "$period" "$work/jackd.log"
 
-    HOME="$home" "$session" prepare "$work" "$settings" "$case_name" || fail_session "could not prepare the session"
+    HOME="$home" session_tool prepare "$work" "$settings" "$case_name" || fail_session "could not prepare the session"
 
     jack_probe_start "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 400 "$work/probe.log"
     probe_pid=$jack_probe_pid
@@ -152,8 +161,8 @@ run_session() {
     [ "$probe_status" = 0 ] || fail_session "the probe's recording was incomplete"
 
     result=0
-    "$session" compare "$work" || result=1
-    HOME="$home" "$session" check-saved "$work" "$settings" "$quit" || result=1
+    session_tool compare "$work" || result=1
+    HOME="$home" session_tool check-saved "$work" "$settings" "$quit" || result=1
     [ "$app_status" = 0 ] || { echo "the app exited with status $app_status"; result=1; }
     [ $result = 0 ] || fail_session "the app's session did not hold"
     return 0
