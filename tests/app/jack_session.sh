@@ -13,10 +13,10 @@
 # under a name of its own, and stops everything it started by process id.
 #
 # On a busy machine JUCE's JACK device may restart once after the app has already run blocks that
-# reached no output: it reads its active channels right after connecting, before the server has applied
-# the connections, and corrects them later from the message thread, preparing the processor anew. Those
-# blocks move the engine's random generator, so the comparison also finds how many of them ran (see
-# app_session compare). The server runs synchronously with periods of 1024 frames and a client timeout
+# reached no output, or only the ports it saw connected at first: it reads its active channels right
+# after connecting, before the server has applied the connections, and corrects them later from the
+# message thread, preparing the processor anew. Those blocks move the engine's random generator, so the
+# comparison also finds how many of them ran (see app_session compare). The server runs synchronously with periods of 1024 frames and a client timeout
 # of 20 s, so a starved machine delays periods instead of dropping them or the app; its xruns are late
 # periods, not lost ones (the probe counts any gap in the sink's frames, and the comparison would show it).
 set -u
