@@ -4,9 +4,10 @@
 // jack_session.sh runs the app and JACK around it.
 //
 //   app_session prepare <work dir> <settings file> preset|loop
-//   app_session compare <work dir>          (exit 3: no start of the app reproduces the recording)
+//   app_session compare <work dir>
 //   app_session check-saved <work dir> <settings file> sigint|close
-//   app_session render <work dir> <first block frame> <first heard frame> <out.f32>   (for diagnosis)
+//   app_session render <work dir> <first block frame> <first heard frame> <unheard blocks> <out.f32>
+//                                           (for diagnosis)
 //
 // The work dir holds signal.f32 (interleaved stereo floats, what the probe plays), state.b64 (the
 // state block as the wrapper stores it), case.txt, and after the run recording.f32 (what came back).
@@ -20,24 +21,26 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;   // the test server's rate
-constexpr int period = 256;              // the test server's period: the app's block size
+constexpr int period = 1024;             // the test server's period: the app's block size
 constexpr double signalSeconds = 14.0;   // covers the app's start-up and leaves seconds to compare
 constexpr double minComparedSeconds = 4.0;
 constexpr int maxFirstBlocks = 24;       // first blocks tried for a state silent on silence (each renders from it)
 constexpr int maxHeardPeriods = 64;      // first heard periods tried for a state that sounds on silence
+constexpr int maxUnheardBlocks = 64;     // blocks tried that ran before a device restart, heard by no one
 
 // The device set-up the wrapper restores: JACK, fed by the probe's source client and heard by its sink.
 constexpr const char* sourceClient = "vimo-e2e-source";
 constexpr const char* sinkClient = "vimo-e2e-sink";
-
-constexpr int noStartReproduces = 3;   // compare's exit code when the run cannot be lined up at all
 
 int fail (const juce::String& text)
 {
@@ -115,22 +118,25 @@ int chooseGrainPreset()
 }
 
 // Records a loop into the processor's looper: LOOP starts recording, LOOP again closes it and plays.
+// In blocks of its own that divide the loop's length, whatever the server's period.
 void recordLoop (VimoZembProcessor& processor, const juce::AudioBuffer<float>& signal)
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, period);
-    processor.prepareToPlay (sampleRate, period);
+    constexpr int block = 256;
+    processor.setRateAndBufferSizeDetails (sampleRate, block);
+    processor.prepareToPlay (sampleRate, block);
     const int recordFrames = (int) (2.0 * sampleRate);
-    juce::AudioBuffer<float> block (2, period);
+    static_assert ((int) (2.0 * sampleRate) % block == 0);
+    juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    for (int start = 0; start < recordFrames + 4 * period; start += period)
+    for (int start = 0; start < recordFrames + 4 * block; start += block)
     {
         // The close is asked a block before the bar line so that it closes on that line: asked on
         // the line itself, it waits for the next one.
-        if (start == 0 || start == recordFrames - period)
+        if (start == 0 || start == recordFrames - block)
             processor.engine.loopRequests.fetch_or (vimo::zemb::ZembEngine::press);
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, signal, ch, start, period);
-        processor.processBlock (block, midi);
+            buffer.copyFrom (ch, 0, signal, ch, start, block);
+        processor.processBlock (buffer, midi);
     }
 }
 
@@ -236,10 +242,34 @@ std::unique_ptr<VimoZembProcessor> makeReference (const std::optional<juce::Memo
     return processor;
 }
 
+vimo::test::RenderOptions appRenderOptions()
+{
+    vimo::test::RenderOptions options;
+    options.sampleRate = sampleRate;
+    options.blockSize = period;
+    options.transport.hasHost = false;   // the wrapper's play head gives neither tempo nor position
+    return options;
+}
+
+// The reference processor having run `unheard` blocks on silence that reached no output, before its
+// device restarted (JUCE's JACK device, below): the render that follows prepares it anew, as the
+// restart did, but those blocks have moved the engine's random generator.
+std::unique_ptr<VimoZembProcessor> makeReferenceAfter (const std::optional<juce::MemoryBlock>& state, int unheard)
+{
+    auto processor = makeReference (state);
+    if (unheard > 0)
+    {
+        juce::AudioBuffer<float> silence (2, unheard * period);
+        silence.clear();
+        vimo::test::renderOffline (*processor, silence, appRenderOptions());
+    }
+    return processor;
+}
+
 // The offline render of what the app heard from its first block at signal frame start: silence until
-// heardFrom (the wrapper's muted input, below), the signal from there on.
+// heardFrom (the wrapper's muted input, below), the signal from there on; after `unheard` blocks, as above.
 juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& signal,
-                                     int start, int heardFrom, int frames)
+                                     int start, int heardFrom, int frames, int unheard)
 {
     juce::AudioBuffer<float> input (2, frames);
     input.clear();
@@ -247,13 +277,39 @@ juce::AudioBuffer<float> renderFrom (const std::optional<juce::MemoryBlock>& sta
     for (int ch = 0; ch < 2; ++ch)
         input.copyFrom (ch, silent, signal, ch, start + silent, frames - silent);
 
-    vimo::test::RenderOptions options;
-    options.sampleRate = sampleRate;
-    options.blockSize = period;
-    options.transport.hasHost = false;   // the wrapper's play head gives neither tempo nor position
-    auto processor = makeReference (state);
-    return vimo::test::renderOffline (*processor, input, options);
+    auto processor = makeReferenceAfter (state, unheard);
+    return vimo::test::renderOffline (*processor, input, appRenderOptions());
 }
+
+// How many frames of the recording from start on follow the render on silence with its first block
+// there (all of them when it never leaves it). Rendered a few hundred milliseconds at a time, so a
+// wrong count of unheard blocks is told cheaply.
+int followsSilence (const std::optional<juce::MemoryBlock>& state, const juce::AudioBuffer<float>& recorded, int start, int unheard)
+{
+    auto processor = makeReferenceAfter (state, unheard);
+    auto options = appRenderOptions();
+    const int frames = recorded.getNumSamples() - start;
+    constexpr int chunk = 16 * period;
+    for (int done = 0; done < frames; done += chunk)
+    {
+        juce::AudioBuffer<float> silence (2, std::min (chunk, frames - done));
+        silence.clear();
+        const auto d = differ (vimo::test::renderOffline (*processor, silence, options), recorded, start + done, silence.getNumSamples());
+        if (d.mismatches != 0)
+            return done + d.firstFrame;
+        options.prepare = false;   // the next chunk goes on where this one ended
+    }
+    return frames;
+}
+
+// How the app's run lines up with the signal: the blocks it ran unheard before a device restart, its
+// first block after that (a period of the signal) and the period from which its input was unmuted.
+struct Start
+{
+    int unheard = 0;
+    int firstBlock = 0;
+    int heard = 0;
+};
 
 int compare (const juce::String& dir)
 {
@@ -272,94 +328,140 @@ int compare (const juce::String& dir)
     // blocks run on silence. The sink hears nothing before the app's first block; the first sound comes
     // from that block when the state sounds on silence (a loop plays at once), else from the period in
     // which the app first hears the source. All of these are whole periods.
-    int firstSound = -1;
-    for (int i = 0; i < frames && firstSound < 0; ++i)
-        if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
-            firstSound = i;
+    //
+    // JUCE's JACK device reads which of its ports are connected right after connecting them, before the
+    // server has applied the connections; when it saw only some (its inputs, say), the app runs blocks
+    // whose output reaches no one until the port callbacks correct the set from the message thread,
+    // which stops the device and starts it again: the processor is prepared anew, but its random
+    // generator has moved on by those blocks. How many ran is not seen, so it is searched as well.
+    const auto firstSoundFrom = [&] (int from)
+    {
+        for (int i = from; i < frames; ++i)
+            if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
+                return i;
+        return -1;
+    };
+    int firstSound = firstSoundFrom (0);
     if (firstSound < 0)
         return fail ("the app's outputs stayed silent: it did not run on the test server's ports");
+
+    // The restart may also come after blocks that were heard, on the ports seen connected at first (one
+    // output, say): then whole periods of silence follow them while the device is stopped and the
+    // processor prepared anew. Neither signal nor loop has such silence, so the last one before the
+    // part that must be compared marks the restart; the blocks before it count among the unheard.
+    const auto silentPeriod = [&] (int p)
+    {
+        for (int i = p * period; i < (p + 1) * period; ++i)
+            if (recorded->getSample (0, i) != 0.0f || recorded->getSample (1, i) != 0.0f)
+                return false;
+        return true;
+    };
+    const int lastStartPeriod = (frames - (int) (minComparedSeconds * sampleRate)) / period;
+    for (int p = firstSound / period + 1; p < lastStartPeriod; ++p)
+        if (silentPeriod (p))
+        {
+            const int after = firstSoundFrom ((p + 1) * period);
+            if (after < 0)
+                break;
+            std::printf ("app_session: sound from signal frame %d, then silence at period %d: the device restarted\n", firstSound, p);
+            firstSound = after;
+            p = firstSound / period;
+        }
 
     const int soundPeriod = firstSound / period;
     std::printf ("app_session: first sound at signal frame %d (%.3f s after the source started), period %d, offset %d in it\n",
                  firstSound, firstSound / sampleRate, soundPeriod, firstSound % period);
 
-    // Does the first sound come from silence? Then the app's first block was that period, and the
-    // recording follows a render on silence until the period in which the app first heard the source.
-    int heardPeriod = soundPeriod;
-    {
-        const auto onSilence = renderFrom (state, *signal, firstSound - firstSound % period, frames, frames - soundPeriod * period);
-        const auto d = differ (onSilence, *recorded, soundPeriod * period, frames - soundPeriod * period);
-        if (d.mismatches == 0)
-            return fail ("the app never heard the source: its output is the offline render of silence throughout");
-        heardPeriod = soundPeriod + d.firstFrame / period;
-    }
+    const auto quiet = renderFrom (state, *signal, 0, frames, 4 * period, 0);
+    const bool soundsOnSilence = quiet.getMagnitude (0, quiet.getNumSamples()) > 0.0f;
 
-    std::vector<std::pair<int, int>> candidates;   // (first block, first heard period)
-    if (heardPeriod > soundPeriod)
+    // The candidates for one count of unheard blocks.
+    const auto candidatesFor = [&] (int unheard)
     {
-        // Sounding on silence: the first block is the first sound; the source was heard at the first
-        // difference from the render on silence, or a little before when it took a while to show.
-        for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
-            candidates.emplace_back (soundPeriod, u);
-    }
-    else
-    {
-        // Silent on silence: the source was heard at the first sound; the first block came some silent
-        // periods before it, within a few periods of the device opening (0 to 4 seen), so search from
-        // the start; a later first block means blocks ran unseen before a device restart (see below).
-        for (int k = 0; k <= soundPeriod && k < maxFirstBlocks; ++k)
-            candidates.emplace_back (k, soundPeriod);
-    }
+        std::vector<Start> candidates;
+        if (soundsOnSilence)
+        {
+            // The first block is the first sound. Either the input was already unmuted then (blocks
+            // ran unheard for a while), or the recording follows the render on silence until the
+            // period in which the app first heard the source, or a little before when it took a while
+            // to show.
+            const int start = soundPeriod * period;
+            const int followed = followsSilence (state, *recorded, start, unheard);
+            const int heardPeriod = soundPeriod + followed / period;
+            if (start + followed < frames)
+                for (int u = heardPeriod; u > soundPeriod && u > heardPeriod - maxHeardPeriods; --u)
+                    candidates.push_back ({ unheard, soundPeriod, u });
+            candidates.push_back ({ unheard, soundPeriod, soundPeriod });
+        }
+        else
+        {
+            // Silent on silence: the source was heard at the first sound; the first block came some
+            // silent periods before it: within a few periods of the device opening (0 to 4 seen), or
+            // after a restart anywhere up to the first sound.
+            for (int k = 0; k <= soundPeriod && (k < maxFirstBlocks || unheard > 0); ++k)
+                candidates.push_back ({ unheard, k, soundPeriod });
+        }
+        return candidates;
+    };
 
     // Screen each candidate up to a quarter second past its first heard period, then compare the whole
-    // rest bit for bit.
+    // rest bit for bit; only a whole rest that is equal passes.
     const int screenAfterHeard = (int) (0.25 * sampleRate);
-    for (const auto& [firstBlock, heard] : candidates)
+    int tried = 0;
+    juce::String wholeDiffers;
+    for (int unheard = 0; unheard <= maxUnheardBlocks; ++unheard)
     {
-        const int start = firstBlock * period;
-        const int heardFrom = heard * period;
-        const int compared = frames - start;
-        if (frames - heardFrom < minComparedSeconds * sampleRate)
-            return fail (juce::String ("the app heard the source too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
-                         + " s of the signal are left to compare");
+        for (const auto& c : candidatesFor (unheard))
+        {
+            ++tried;
+            const int start = c.firstBlock * period;
+            const int heardFrom = c.heard * period;
+            const int compared = frames - start;
+            if (frames - heardFrom < minComparedSeconds * sampleRate)
+                return fail (juce::String ("the app heard the source too late: only ") + juce::String ((frames - heardFrom) / sampleRate, 2)
+                             + " s of the signal are left to compare");
 
-        const int screen = heardFrom - start + screenAfterHeard;
-        const auto screened = renderFrom (state, *signal, start, heardFrom, screen);
-        if (differ (screened, *recorded, start, screen).mismatches != 0)
-            continue;
+            const int screen = heardFrom - start + screenAfterHeard;
+            if (differ (renderFrom (state, *signal, start, heardFrom, screen, c.unheard), *recorded, start, screen).mismatches != 0)
+                continue;
 
-        const auto expected = renderFrom (state, *signal, start, heardFrom, compared);
-        const auto whole = differ (expected, *recorded, start, compared);
-        std::printf ("app_session: the app's first block ran at period %d (signal frame %d); its input stayed muted for %d "
-                     "periods (%.3f s), heard from period %d; compared %d frames (%.2f s) x 2 channels\n",
-                     firstBlock, start, heard - firstBlock, (heard - firstBlock) * period / sampleRate, heard, compared,
-                     compared / sampleRate);
-        if (whole.mismatches != 0)
-            return fail (juce::String (whole.mismatches) + " samples differ from the offline render, largest "
-                         + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
-                         + " after the app's first block");
-
-        std::printf ("app_session: the app's output equals the offline render sample for sample\n");
-        return 0;
+            const auto whole = differ (renderFrom (state, *signal, start, heardFrom, compared, c.unheard), *recorded, start, compared);
+            std::printf ("app_session: %d blocks ran before a device restart (0: none); the app's first block ran at period %d "
+                         "(signal frame %d); its input stayed muted for %d periods (%.3f s), heard from period %d; compared %d "
+                         "frames (%.2f s) x 2 channels: %s\n",
+                         c.unheard, c.firstBlock, start, c.heard - c.firstBlock, (c.heard - c.firstBlock) * period / sampleRate,
+                         c.heard, compared, compared / sampleRate, whole.mismatches == 0 ? "equal" : "different");
+            if (whole.mismatches == 0)
+            {
+                std::printf ("app_session: the app's output equals the offline render sample for sample\n");
+                return 0;
+            }
+            if (wholeDiffers.isEmpty())
+                wholeDiffers = juce::String (whole.mismatches) + " samples differ from the offline render, largest "
+                               + juce::String (whole.largest) + ", first at frame " + juce::String (whole.firstFrame)
+                               + " after the app's first block";
+        }
     }
 
+    if (wholeDiffers.isNotEmpty())
+        return fail (wholeDiffers);
     const int start = soundPeriod * period;
-    const auto fromFirstSound = differ (renderFrom (state, *signal, start, heardPeriod * period, frames - start), *recorded, start, frames - start);
-    fail ("no first block and unmuting among " + juce::String ((int) candidates.size()) + " candidates make the offline "
-                 "render match the app's output; started at the first sound and heard from period " + juce::String (heardPeriod)
-                 + ", " + juce::String (fromFirstSound.mismatches) + " samples differ, largest " + juce::String (fromFirstSound.largest)
-                 + ", first at frame " + juce::String (fromFirstSound.firstFrame));
-    return noStartReproduces;
+    const auto fromFirstSound = differ (renderFrom (state, *signal, start, start, frames - start, 0), *recorded, start, frames - start);
+    return fail ("no count of unheard blocks, first block and unmuting among " + juce::String (tried) + " candidates make the "
+                 "offline render match the app's output; from the first sound on, heard at once, " + juce::String (fromFirstSound.mismatches)
+                 + " samples differ, largest " + juce::String (fromFirstSound.largest) + ", first at frame "
+                 + juce::String (fromFirstSound.firstFrame));
 }
 
-// For looking into a failure: the offline render for a given first block and first heard frame.
-int renderTo (const juce::String& dir, int start, int heardFrom, const juce::File& out)
+// For looking into a failure: the offline render for a given first block, first heard frame and count
+// of unheard blocks.
+int renderTo (const juce::String& dir, int start, int heardFrom, int unheard, const juce::File& out)
 {
     const auto signal = readInterleaved (workFile (dir, "signal.f32"));
-    if (! signal || start < 0 || start >= signal->getNumSamples())
+    if (! signal || start < 0 || start >= signal->getNumSamples() || unheard < 0)
         return fail ("no signal, or the start lies outside it");
     const auto state = decodeState (workFile (dir, "state.b64").loadFileAsString());
-    return writeInterleaved (out, renderFrom (state, *signal, start, heardFrom, signal->getNumSamples() - start)) ? 0 : 1;
+    return writeInterleaved (out, renderFrom (state, *signal, start, heardFrom, signal->getNumSamples() - start, unheard)) ? 0 : 1;
 }
 
 //==============================================================================
@@ -475,15 +577,24 @@ int main (int argc, char** argv)
     if (args.size() == 4 && args[0] == "prepare")
         return prepare (args[1], juce::File (args[2]), args[3]);
     if (args.size() == 2 && args[0] == "compare")
+    {
+#if defined(__GLIBC__)
+        // compare builds the reference processor hundreds of times, each preparing seconds of memory:
+        // freed memory stays in the heap, so the next one neither maps nor faults in fresh pages.
+        mallopt (M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt (M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        mallopt (M_TOP_PAD, 256 * 1024 * 1024);
+#endif
         return compare (args[1]);
-    if (args.size() == 5 && args[0] == "render")
-        return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), juce::File (args[4]));
+    }
+    if (args.size() == 6 && args[0] == "render")
+        return renderTo (args[1], args[2].getIntValue(), args[3].getIntValue(), args[4].getIntValue(), juce::File (args[5]));
     if (args.size() == 4 && args[0] == "check-saved")
         return checkSaved (args[1], juce::File (args[2]), args[3]);
 
     std::fprintf (stderr, "usage: app_session prepare <dir> <settings file> preset|loop\n"
                           "       app_session compare <dir>\n"
                           "       app_session check-saved <dir> <settings file> sigint|close\n"
-                          "       app_session render <dir> <first block frame> <first heard frame> <out.f32>\n");
+                          "       app_session render <dir> <first block frame> <first heard frame> <unheard blocks> <out.f32>\n");
     return 64;
 }

@@ -9,10 +9,35 @@
 #                                       sets jack_probe_pid once both clients are up; false when the
 #                                       server is gone or the probe could not reach it in 30 tries
 #   jack_server_stop                    stops the server (TERM, then KILL) and clears after it
+#   jack_private_shm "$0" "$@"           runs the calling script again with a /dev/shm of its own
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 
 jack_server_pid= jack_server_name= jack_probe_pid=
+
+# JACK keeps its registry, segments, semaphores and sockets in /dev/shm, shared by every server of
+# the user: a server killed there (by a timeout, or by SIGKILL after a slow shutdown) leaves its slot
+# in the registry, which only a server of the same name reclaims, and after eight such slots every new
+# server is refused ("Too many servers already active"). So the test runs in a mount namespace of its
+# own with a fresh /dev/shm: its server sees no other's state, and what it leaves vanishes with the
+# test however it ends. Where namespaces are not allowed, the shared /dev/shm is used and cleared
+# after our own server as below. Call before starting anything; it does not return when it re-runs.
+jack_private_shm() {
+    local script=$1
+    shift
+    [ -z "${VIMO_JACK_PRIVATE_SHM:-}" ] || return 0
+    local mounts='mount -t tmpfs -o mode=1777 vimo-jack-shm /dev/shm && exec "$0" "$@"'
+    local how
+    for how in "--mount" "--user --map-root-user --mount"; do
+        # shellcheck disable=SC2086
+        if unshare $how --propagation private -- sh -c 'mount -t tmpfs tmpfs /dev/shm' 2>/dev/null; then
+            export VIMO_JACK_PRIVATE_SHM=1
+            # shellcheck disable=SC2086
+            exec unshare $how --propagation private -- sh -c "$mounts" "$script" "$@"
+        fi
+    done
+    echo "no mount namespace allowed: the JACK server shares /dev/shm with the machine's others"
+}
 
 jack_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
@@ -32,7 +57,7 @@ jack_server_start() {
     local jackd=$1 rate=$3 period=$4 log=$5
     jack_server_name=$2
     export JACK_DEFAULT_SERVER=$jack_server_name
-    "$jackd" -n "$jack_server_name" -r -S -t 5000 -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
+    "$jackd" -n "$jack_server_name" -r -S -t 20000 -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
     jack_server_pid=$!
 }
 

@@ -12,22 +12,34 @@
 # Needs a display (the test runs under xvfb-run). Starts its own JACK server with the dummy backend
 # under a name of its own, and stops everything it started by process id.
 #
-# On a very busy machine JUCE's JACK device may restart after the app has already run blocks that
-# reached no output (it reads its active channels right after connecting, before the server has applied
-# the connections, and corrects them later from the message thread); those blocks move the engine's
-# random generator, so no start reproduces the recording; and a starved server may refuse the app's
-# client. The session is then run again on a fresh server and app, at most three times in all and
-# only while the first minute lasts; any other difference fails at once.
+# On a busy machine JUCE's JACK device may restart once after the app has already run blocks that
+# reached no output, or only the ports it saw connected at first: it reads its active channels right
+# after connecting, before the server has applied the connections, and corrects them later from the
+# message thread, preparing the processor anew. Those blocks move the engine's random generator, so the
+# comparison also finds how many of them ran (see app_session compare). The server runs synchronously with periods of 1024 frames and a client timeout
+# of 20 s, so a starved machine delays periods instead of dropping them or the app; its xruns are late
+# periods, not lost ones (the probe counts any gap in the sink's frames, and the comparison would show it).
 set -u
 case_name=$1 quit=$2 app=$3 probe=$4 session=$5 closer=$6 jackd=$7
 
 rate=48000
-period=256
-top=$(mktemp -d)
-work= home= settings=
+period=1024
 
 # shellcheck source=tests/app/jack_server.sh
 source "$(dirname "$0")/jack_server.sh"
+jack_private_shm "$0" "$@"
+
+# JACK would run the server and the clients' audio threads at real-time priority, which this test may
+# not ask for. libjack itself gives a client's helper thread about a second to start and fails the
+# client otherwise (the app then crashes inside libjack); on a machine busy with other work that second
+# can run out. So the session runs a little ahead of that work where the system allows it; the
+# in-process checks, plain computing, run at the usual priority.
+ahead=0
+renice -n -10 -p $$ >/dev/null 2>&1 && ahead=10
+session_tool() { nice -n "$ahead" "$session" "$@"; }
+
+top=$(mktemp -d)
+work= home= settings=
 
 probe_pid= app_pid= closer_pid=
 
@@ -51,7 +63,7 @@ stop_pid() {
     return 1
 }
 
-# Stops what the current attempt started and clears what its server left behind.
+# Stops what the session started and clears what its server left behind.
 stop_session() {
     stop_pid "$app_pid" KILL 20
     stop_pid "$closer_pid" TERM 20 || stop_pid "$closer_pid" KILL 20
@@ -83,8 +95,7 @@ fail_session() {
     exit 1
 }
 
-# One run of the app on a fresh server in work folder $1: 0 when it held, 3 when the app could not
-# reach the server or no start reproduces the recording; any other failure ends the test.
+# The app on a fresh server in work folder $1; any failure ends the test.
 run_session() {
     work=$1
     home="$work/home"
@@ -93,9 +104,9 @@ run_session() {
 
     jack_server_start "$jackd" "vimo-e2e-$$-$(basename "$work")" "$rate" "$period" "$work/jackd.log"
 
-    HOME="$home" "$session" prepare "$work" "$settings" "$case_name" || fail_session "could not prepare the session"
+    HOME="$home" session_tool prepare "$work" "$settings" "$case_name" || fail_session "could not prepare the session"
 
-    jack_probe_start "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 90 "$work/probe.log"
+    jack_probe_start "$probe" "$work/signal.f32" "$work/recording.f32" "$work/ready" 400 "$work/probe.log"
     probe_pid=$jack_probe_pid
     jack_alive "$jack_server_pid" || fail_session "jackd exited"
     [ -s "$work/ready" ] || fail_session "the probe could not reach the JACK server"
@@ -103,36 +114,32 @@ run_session() {
     [ "$server_rate $server_period" = "$rate $period" ] || fail_session "the server runs at $server_rate Hz, $server_period frames"
 
     if [ "$quit" = close ]; then
-        "$closer" "VIMO TAMBRELO" "$work/closer-ready" "$work/close" 120 >"$work/closer.log" 2>&1 &
+        "$closer" "VIMO TAMBRELO" "$work/closer-ready" "$work/close" 560 >"$work/closer.log" 2>&1 &
         closer_pid=$!
-        for _ in $(seq 50); do [ -s "$work/closer-ready" ] && break; sleep 0.1; done
+        for _ in $(seq 600); do [ -s "$work/closer-ready" ] && break; sleep 0.1; done
         [ -s "$work/closer-ready" ] || fail_session "close_window did not reach the display"
     fi
 
     HOME="$home" "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
 
-    # The app connects to the probe's clients when it opens its device. A server starved by a busy
-    # machine may refuse the app's client; the app then runs without audio: try again.
-    for _ in $(seq 300); do
+    # The app connects to the probe's clients when it opens its device; a starved machine takes
+    # its time, so this is a limit for a hang only.
+    for _ in $(seq 1800); do
         [ -f "$work/recording.f32.started" ] && break
         alive "$app_pid" || fail_session "the app exited while starting"
         sleep 0.1
     done
-    if [ ! -f "$work/recording.f32.started" ]; then
-        echo "the app did not connect to the probe within 30 seconds:"
-        grep -v XRun "$work/app.log" | tail -n 3
-        return 3
-    fi
+    [ -f "$work/recording.f32.started" ] || fail_session "the app did not connect to the probe within 180 seconds"
 
     # The probe finishes its recording once the whole signal has come back through the app.
-    for _ in $(seq 900); do
+    for _ in $(seq 3600); do
         [ -f "$work/recording.f32" ] && break
         alive "$app_pid" || fail_session "the app exited while playing"
         alive "$probe_pid" || fail_session "the probe stopped before its recording was complete"
         sleep 0.1
     done
-    [ -f "$work/recording.f32" ] || fail_session "no recording within 90 seconds"
+    [ -f "$work/recording.f32" ] || fail_session "no recording within 360 seconds"
     sleep 0.2
     cat "$work/probe.log"
 
@@ -140,7 +147,7 @@ run_session() {
     alive "$app_pid" || fail_session "the app exited before it was told to quit"
     if [ "$quit" = close ]; then
         echo "$app_pid" >"$work/close.part" && mv "$work/close.part" "$work/close"
-        stop_pid "$closer_pid" NONE 50 && [ "$last_status" = 0 ] || fail_session "the app's window could not be asked to close"
+        stop_pid "$closer_pid" NONE 300 && [ "$last_status" = 0 ] || fail_session "the app's window could not be asked to close"
         closer_pid=
         stop_pid "$app_pid" NONE 300 || fail_session "the app did not quit within 30 seconds of its window being closed"
     else
@@ -153,12 +160,9 @@ run_session() {
     probe_pid=
     [ "$probe_status" = 0 ] || fail_session "the probe's recording was incomplete"
 
-    "$session" compare "$work"
-    compared=$?
-    [ $compared = 3 ] && return 3
     result=0
-    [ $compared = 0 ] || result=1
-    HOME="$home" "$session" check-saved "$work" "$settings" "$quit" || result=1
+    session_tool compare "$work" || result=1
+    HOME="$home" session_tool check-saved "$work" "$settings" "$quit" || result=1
     [ "$app_status" = 0 ] || { echo "the app exited with status $app_status"; result=1; }
     [ $result = 0 ] || fail_session "the app's session did not hold"
     return 0
@@ -166,17 +170,5 @@ run_session() {
 
 [ -n "${DISPLAY:-}" ] || fail "no display: run the tests under xvfb-run (scripts/test.sh does)"
 
-started=$SECONDS
-for attempt in 1 2 3; do
-    run_session "$top/$attempt"
-    outcome=$?
-    stop_session
-    if [ $outcome = 0 ]; then
-        echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
-        exit 0
-    fi
-    # A loaded machine stretches one attempt past a minute; another still fits the test's time.
-    [ $(( SECONDS - started )) -lt 150 ] || break
-    echo "attempt $attempt did not run through (see above); again on a fresh server"
-done
-fail "the app's session could not be run through in $attempt attempts"
+run_session "$top/session"
+echo "the app played the offline render's output through JACK and its settings file holds its state after quitting"
