@@ -10,6 +10,7 @@
 #                                       server is gone or the probe could not reach it in 30 tries
 #   jack_server_stop                    stops the server (TERM, then KILL) and clears after it
 #   jack_private_shm "$0" "$@"           runs the calling script again with a /dev/shm of its own
+#   jack_run_ahead                      raises the calling script's priority where allowed
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 
@@ -38,6 +39,13 @@ jack_private_shm() {
     done
     echo "no mount namespace allowed: the JACK server shares /dev/shm with the machine's others"
 }
+
+# JACK would run the server and the clients' audio threads at real-time priority, which a test may
+# not ask for. libjack itself gives a client's helper thread about a second to start and fails the
+# client otherwise (the app then crashes inside libjack); on a machine busy with other work that second
+# can run out. So a test with a JACK server runs a little ahead of that work where the system allows
+# it (the calling script and what it starts). True when it does.
+jack_run_ahead() { renice -n -10 -p $$ >/dev/null 2>&1; }
 
 jack_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 

@@ -29,13 +29,9 @@ period=1024
 source "$(dirname "$0")/jack_server.sh"
 jack_private_shm "$0" "$@"
 
-# JACK would run the server and the clients' audio threads at real-time priority, which this test may
-# not ask for. libjack itself gives a client's helper thread about a second to start and fails the
-# client otherwise (the app then crashes inside libjack); on a machine busy with other work that second
-# can run out. So the session runs a little ahead of that work where the system allows it; the
-# in-process checks, plain computing, run at the usual priority.
+# The in-process checks, plain computing, run at the usual priority.
 ahead=0
-renice -n -10 -p $$ >/dev/null 2>&1 && ahead=10
+jack_run_ahead && ahead=10
 session_tool() { nice -n "$ahead" "$session" "$@"; }
 
 top=$(mktemp -d)

@@ -41,6 +41,10 @@ shift 4
 
 # shellcheck source=tests/app/jack_server.sh
 source "$(dirname "$0")/jack_server.sh"
+if [ "$case_name" = loop ]; then
+    jack_private_shm "$0" "$case_name" "$app" "$state_tool" "$closer" "$@"
+    jack_run_ahead
+fi
 
 top=$(mktemp -d)
 home="$top/home"
@@ -579,7 +583,7 @@ random)
     ;;
 loop)
     probe=${1:?jack_probe} jackd=${2:?jackd}
-    jack_server_start "$jackd" "vimo-window-$$" 48000 256 "$top/jackd.log"
+    jack_server_start "$jackd" "vimo-window-$$" 48000 1024 "$top/jackd.log"
     HOME="$top/tool" "$state_tool" jack "$wrapper_settings" "$top/signal.f32" || fail "could not write the JACK set-up"
     jack_probe_start "$probe" "$top/signal.f32" "$top/recording.f32" "$top/probe-ready" 120 "$top/probe.log" \
         || fail "the probe could not reach the JACK server"
