@@ -38,8 +38,8 @@ struct Focus : vimo::test::EditorRig
         return e;
     }
 
-    // The display's keyboard focus in the frame's window, as a click on it gives; false when another
-    // test's window holds it (tests running side by side share one display).
+    // The display's keyboard focus in the frame's window, as a click on it gives (the display is this
+    // test's own; a loaded machine may take a while).
     bool windowFocused()
     {
         pumpMessagesUntil ([this]
@@ -47,7 +47,7 @@ struct Focus : vimo::test::EditorRig
             if (! peer->isFocused())
                 frame.grabKeyboardFocus();
             return peer->isFocused();
-        }, 2000);
+        }, 10000);
         return peer->isFocused();
     }
 
@@ -108,8 +108,7 @@ TEST_F (Focus, TheLoopPagesKeysDisabledWhileTheyHaveTheFocusLeaveTheEditorsKeysW
 {
     auto& e = openInFrame();
     e.showPage (1);
-    if (! windowFocused())
-        GTEST_SKIP() << "another test's window holds the display's keyboard focus";
+    ASSERT_TRUE (windowFocused()) << "the window never took the keyboard focus";
 
     auto& looperState = processor.engine.readouts.looperState;
     for (auto* key : { &e.loopPage.clearKey, &e.loopPage.stopKey })
@@ -138,8 +137,7 @@ TEST_F (Focus, TheLoopPagesKeysDisabledWhileTheyHaveTheFocusLeaveTheEditorsKeysW
 TEST_F (Focus, AMenuThatAnswersGivesTheFocusBackToWhereItWasInTheEditor)
 {
     auto& e = openInFrame();
-    if (! windowFocused())
-        GTEST_SKIP() << "another test's window holds the display's keyboard focus";
+    ASSERT_TRUE (windowFocused()) << "the window never took the keyboard focus";
 
     auto& haze = e.playPage.haze;
     const auto entries = vimo::test::menuEntries (haze.buildModuleMenu());

@@ -218,17 +218,14 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
         return false;
     }, 10000);
     vimo::test::pumpPostedMessages();   // focus events already on their way
-    // Tests running side by side share one display, and its keyboard focus can only be in one window.
-    if (! (peer->isFocused() && e.hasKeyboardFocus (false)))
-        GTEST_SKIP() << "another test's window holds the display's keyboard focus";
+    // The display is this test's own: no other window can hold its keyboard focus.
+    ASSERT_TRUE (peer->isFocused() && e.hasKeyboardFocus (false)) << "the window never took the keyboard focus";
 
     e.randomIcon.triggerClick();
-    // a loaded machine can take a while to open the dock and move the focus; another test's window
-    // can take the focus meanwhile
+    // a loaded machine can take a while to open the dock and move the focus
     vimo::test::pumpMessagesUntil ([&e] { return e.randomDock != nullptr && e.randomDock->hasKeyboardFocus (false); }, 10000);
     ASSERT_NE (e.randomDock, nullptr);
-    if (! peer->isFocused())
-        GTEST_SKIP() << "another test's window took the display's keyboard focus";
+    EXPECT_TRUE (peer->isFocused());
     EXPECT_TRUE (e.randomDock->hasKeyboardFocus (false));
 
     const int before = processor.undoManager.getUndoDescriptions().size();

@@ -134,22 +134,11 @@ TEST_F (GestureNaming, EveryKindOfControlGivesOneNamedStep)
         auto& chip = e.playPage.modeChip;
         const int next = (chip.getChoice() + 1) % (int) chip.param->getNumSteps();
         // The musician reads the choices for a while, past the release's late naming; the pick made
-        // then still belongs to the press. JUCE closes a menu whose program loses the focus, which
-        // another test's window on the shared test display may take: then the press is tried again
-        // (a press whose menu closed unpicked leaves no step).
-        for (int tries = 0; tries < 5; ++tries)
-        {
-            WindowMouse (chip).click (centreOf (chip));
-            // Held open until the timer has run past the late naming's time (unless the menu closes).
-            vimo::test::pumpMessagesUntil ([&e]
-            {
-                return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
-                    || e.lastTickMs > (double) e.lateNamingAt + 50.0;
-            }, 10000);
-            if (vimo::test::pickFromShowingMenu (next + 1))
-                break;
-            std::cout << "chip: its menu lost the display's focus, pressed again" << std::endl;
-        }
+        // then still belongs to the press.
+        WindowMouse (chip).click (centreOf (chip));
+        // Held open until the timer has run past the late naming's time.
+        ASSERT_TRUE (vimo::test::pumpMessagesUntil ([&e] { return e.lastTickMs > (double) e.lateNamingAt + 50.0; }, 10000));
+        ASSERT_TRUE (vimo::test::pickFromShowingMenu (next + 1));
         EXPECT_EQ (chip.getChoice(), next);
     });
 

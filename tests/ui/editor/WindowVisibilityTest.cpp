@@ -13,7 +13,7 @@ using vimo::zemb::ui::WindowVisibility;
 
 namespace
 {
-// Away from the corner where the other tests' windows open on the shared display.
+// A place of its own on the screen, away from where windows open.
 const juce::Rectangle<int> quietCorner { 1150, 930, 60, 40 };
 } // namespace
 
@@ -45,14 +45,9 @@ TEST (WindowVisibility, FollowsTheWindowBeingUnmappedShownCoveredAndUncovered)
     }
     EXPECT_TRUE (pumpMessagesUntil ([&] { return watcher.seen(); }, 5000));
 
-    // Other tests' windows come and go on the shared display and may cover this one for a moment
-    // too; the watcher must then say so as well. What must hold: every change reported is a real
-    // change, the first is the window going out of sight and the last is it coming back.
-    ASSERT_GE (changes.size(), 4u);
-    EXPECT_FALSE (changes.front());
-    EXPECT_TRUE (changes.back());
-    for (size_t i = 1; i < changes.size(); ++i)
-        EXPECT_NE (changes[i], changes[i - 1]) << "change " << i << " repeats the one before";
+    // The display is this test's own: no other window covers this one meanwhile.
+    const std::vector<bool> expected { false, true, false, true };
+    EXPECT_EQ (changes, expected);
     window.removeFromDesktop();
 }
 
