@@ -10,6 +10,9 @@ std::unique_ptr<juce::StandaloneFilterWindow> openStandaloneWindow (const juce::
         settings, false);
     window->removeFromDesktop();
     window->addToDesktop();
+    // As JUCE's window gave its first one.
+    if (auto* peer = window->getPeer())
+        peer->setConstrainer (window->getConstrainer());
     return window;
 }
 } // namespace vimo::zemb::ui
