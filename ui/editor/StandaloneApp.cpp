@@ -1,16 +1,11 @@
-// The standalone application around the processor and its editor: JUCE's own standalone window and
-// device handling, with one change. JUCE ends the app on Ctrl-C (SIGINT) without asking it to quit,
-// so its own app class never stores the state then; this one stores it whenever it shuts down, so
-// a recorded loop and the sound survive however the app was ended.
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include "ui/editor/WindowVisibility.h"
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-
+// The standalone application around the processor and its editor: JUCE's own standalone window
+// (opened as StandaloneWindow.h says) and device handling, with one change. JUCE ends the app on
+// Ctrl-C (SIGINT) without asking it to quit, so its own app class never stores the state then; this
+// one stores it whenever it shuts down, so a recorded loop and the sound survive however the app was
+// ended.
 #include "ui/editor/SettingsFile.h"
+#include "ui/editor/StandaloneWindow.h"
+#include "ui/editor/WindowVisibility.h"
 
 namespace
 {
@@ -37,10 +32,7 @@ public:
         vimo::zemb::ui::WindowVisibility::enabled() = true;
         // The window's settings hold the saved state: read and written as every file the user owns.
         settings = std::make_unique<vimo::zemb::ui::SettingsFile> (options);
-        window = std::make_unique<juce::StandaloneFilterWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings.get(), false);
+        window = vimo::zemb::ui::openStandaloneWindow (getApplicationName(), settings.get());
         window->setVisible (true);
     }
 
