@@ -16,7 +16,8 @@ if ! kill -0 "$pid" 2>/dev/null; then
     exit 1
 fi
 kill -INT "$pid"
-for _ in $(seq 200); do
+# A limit for a hang, not a pace: a busy machine, or the sanitizers, slow the quit and its save.
+for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
