@@ -10,7 +10,20 @@ set -u
 fd_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$fd_file"' EXIT
+
+# Xvfb can lose a SIGTERM that arrives while it is still setting up (a test that never opens the
+# display ends that quickly), so it is asked again, and then killed, rather than waited for forever.
+stop_display() {
+    for tenth in $(seq 50); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        [ $((tenth % 10)) = 1 ] && kill -TERM "$xvfb_pid" 2>/dev/null
+        sleep 0.1
+    done
+    kill -KILL "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    rm -f "$fd_file"
+}
+trap stop_display EXIT
 
 # A busy machine may take a while to start it; a dead server ends the wait at once.
 for _ in $(seq 600); do
