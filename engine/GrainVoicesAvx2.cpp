@@ -16,10 +16,16 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+ #include "engine/RingWrap.h"
+
  #include <immintrin.h>
 
- #pragma GCC push_options
- #pragma GCC target("avx2")
+ #if defined(__clang__)
+  #pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+ #else
+  #pragma GCC push_options
+  #pragma GCC target("avx2")
+ #endif
 
  #include "engine/GrainVoicesLoop.h"   // its loop body is internal to this unit, so it may be AVX2
 
@@ -76,5 +82,9 @@ Sums sumVoicesAvx2 (Grain* voices, int count, const MemoryStore& store, double e
 }
 } // namespace vimo::zemb::grainvoices
 
- #pragma GCC pop_options
+ #if defined(__clang__)
+  #pragma clang attribute pop
+ #else
+  #pragma GCC pop_options
+ #endif
 #endif
