@@ -12,13 +12,14 @@
 namespace
 {
 // Opens a new file beside the target under a name no one else uses; -1 when none could be made.
+// The name is hidden and short whatever the target's is: a target whose name is as long as the
+// file system allows must still be writable.
 int openTemporary (const juce::File& target, juce::File& temporary)
 {
     juce::Random random;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        temporary = target.getSiblingFile ("." + target.getFileName() + ".part-"
-                                           + juce::String::toHexString (random.nextInt64()));
+        temporary = target.getSiblingFile (".part-" + juce::String::toHexString (random.nextInt64()));
         const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST)
             return fd;

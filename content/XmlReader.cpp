@@ -45,6 +45,13 @@ public:
     }
 
 private:
+    // An element not yet closed, and where its children start in `children`.
+    struct Open
+    {
+        juce::XmlElement* element;
+        size_t firstChild;
+    };
+
     void start (const XML_Char* name, const XML_Char** attributes)
     {
         flushText();
@@ -65,8 +72,8 @@ private:
         if (open.empty())
             root = std::move (element);
         else
-            open.back()->addChildElement (element.release());
-        open.push_back (raw);
+            children.push_back (std::move (element));
+        open.push_back ({ raw, children.size() });
     }
 
     void end()
@@ -76,6 +83,7 @@ private:
         if (stopped || open.empty())
             return;
         flushText();
+        adoptChildren (open.back());
         open.pop_back();
         if (open.empty())
         {
@@ -96,9 +104,20 @@ private:
     void appendText()
     {
         if (! open.empty())
-            open.back()->addChildElement (juce::XmlElement::createTextElement (
+            children.emplace_back (juce::XmlElement::createTextElement (
                 juce::String::fromUTF8 (text.data(), (int) text.size())));
         text.clear();
+    }
+
+    // XmlElement keeps its children in a singly linked list whose add walks to the end: adding them
+    // one by one as they arrive costs the square of their number (minutes for a megabyte of small
+    // elements). They wait in `children` until their element closes and are then put in front of
+    // each other from the last to the first, each in constant time.
+    void adoptChildren (const Open& element)
+    {
+        for (auto i = children.size(); i > element.firstChild; --i)
+            element.element->prependChildElement (children[i - 1].release());
+        children.resize (element.firstChild);
     }
 
     void stop()
@@ -108,7 +127,10 @@ private:
     }
 
     XML_Parser parser;
-    std::vector<juce::XmlElement*> open;
+    std::vector<Open> open;
+    // The children of every open element, outermost element's first, each in document order. What
+    // is left here when the parser stops early is freed with the builder.
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
     std::string text;
     bool inCdata = false;
     bool stopped = false;

@@ -43,6 +43,28 @@ TEST (UserFileWriter, ReplacesTheFileWholeAndLeavesNothingBeside)
     EXPECT_FALSE (writeUserFile (scratch.get(), "x", 1)) << "a folder is never written over";
 }
 
+// A file name as long as a file name may be (255 bytes: some 80 CJK characters and an extension) is
+// written like any other: the temporary file beside it must not need a longer name.
+TEST (UserFileWriter, WritesAFileWhoseNameIsAsLongAsANameMayBe)
+{
+    test::TempFolder scratch;
+    const auto name = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\xa4\x9c"), 82) + ".tambrelo";
+    ASSERT_EQ (name.getNumBytesAsUTF8(), 255u);
+    const auto file = scratch.get().getChildFile (name);
+
+    juce::XmlElement doc ("NOTES");
+    doc.setAttribute ("name", name);
+    ASSERT_TRUE (writeUserXmlFile (file, doc));
+    EXPECT_EQ (file.loadFileAsString(), doc.toString());
+
+    const juce::String plain ("plain bytes");
+    ASSERT_TRUE (writeUserFile (file, plain.toRawUTF8(), plain.getNumBytesAsUTF8()));
+    EXPECT_EQ (file.loadFileAsString(), plain);
+
+    EXPECT_EQ (scratch.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+        << "the temporary file is gone";
+}
+
 // Each writer of a user file, when the disk fills part-way: the old file stays byte for byte, no
 // temporary file is left and the failure is reported.
 TEST (UserFileWriter, ACutOffWriteLeavesTheOldFileAndSaysSo)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace xml = vimo::zemb::xml;
 
@@ -89,6 +92,64 @@ TEST (XmlReader, RefusesWhatCouldHangOrExhaustAReaderAndAcceptsItsLimits)
 
     const char withZero[] = "<A>\0</A>";
     EXPECT_EQ (xml::read (withZero, sizeof (withZero) - 1), nullptr);
+}
+
+// A megabyte of small pieces under one element, as a damaged or hostile preset may hold: read in
+// time linear in the text. Building the tree once took the square of the number of children (two
+// minutes for this, on the message thread); the limit is far above a linear reading on a busy
+// machine and far below that.
+TEST (XmlReader, ReadsAMegabyteOfSmallPiecesCompleteAndInOrderWithoutHanging)
+{
+    constexpr size_t megabyte = 1 << 20;
+    constexpr double limitSeconds = 10.0;
+
+    struct Piece
+    {
+        bool isText;
+        std::string value;   // a text's text or an element's tag name
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<Piece (size_t)> piece;   // the i-th child of the document element
+    };
+    const Case cases[] {
+        // empty elements, their names in turn from a to z so that the order shows
+        { "sibling elements", [] (size_t i) { return Piece { false, std::string (1, (char) ('a' + i % 26)) }; } },
+        // an element between every two texts, each text its own number
+        { "text pieces between elements", [] (size_t i) {
+              return i % 2 == 0 ? Piece { true, std::to_string (i / 2) } : Piece { false, "b" }; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Piece> pieces;
+        std::string text = "<VIMO_ZEMB>";
+        while (text.size() < megabyte)
+        {
+            pieces.push_back (c.piece (pieces.size()));
+            const auto& p = pieces.back();
+            text += p.isText ? p.value : "<" + p.value + "/>";
+        }
+        text += "</VIMO_ZEMB>";
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto root = xml::read (text.data(), text.size());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT (took.count(), limitSeconds) << pieces.size() << " pieces";
+
+        ASSERT_NE (root, nullptr);
+        size_t i = 0;
+        for (auto* child : root->getChildIterator())
+        {
+            ASSERT_LT (i, pieces.size());
+            const auto& p = pieces[i++];
+            ASSERT_EQ (child->isTextElement(), p.isText) << "piece " << i - 1;
+            ASSERT_EQ ((p.isText ? child->getText() : child->getTagName()).toStdString(), p.value) << "piece " << i - 1;
+        }
+        EXPECT_EQ (i, pieces.size());
+    }
 }
 
 // Inputs on which JUCE's own parser never returns. Each is its own test, so one that hangs again

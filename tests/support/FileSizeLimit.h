@@ -1,6 +1,7 @@
 // Runs a piece of code in a forked child under a file-size limit, as a disk that fills part-way
 // through a write: writes past the limit come up short or fail (SIGXFSZ is ignored, so the child
-// lives on and sees the failure). The child's answer comes back through a pipe.
+// lives on and sees the failure). The child's answer comes back through a pipe. The same for any
+// other limit of the process, such as the number of files it may hold open.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -14,8 +15,9 @@
 
 namespace vimo::test
 {
-// What `run` returned in the child, or "<child failed>" when it did not finish.
-inline std::string underFileSizeLimit (rlim_t bytes, const std::function<std::string()>& run)
+// What `run` returned in a child under `value` for `resource` (RLIMIT_...), or "<child failed>"
+// when it did not finish.
+inline std::string underLimit (int resource, rlim_t value, const std::function<std::string()>& run)
 {
     int fds[2];
     if (::pipe (fds) != 0)
@@ -26,8 +28,8 @@ inline std::string underFileSizeLimit (rlim_t bytes, const std::function<std::st
     {
         ::close (fds[0]);
         std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, bytes };
-        ::setrlimit (RLIMIT_FSIZE, &limit);
+        const rlimit limit { value, value };
+        ::setrlimit (resource, &limit);
         const auto answer = run();
         const bool sent = ::write (fds[1], answer.data(), answer.size()) == (ssize_t) answer.size();
         ::_exit (sent ? 0 : 1);
@@ -43,6 +45,12 @@ inline std::string underFileSizeLimit (rlim_t bytes, const std::function<std::st
     int status = 0;
     const bool finished = pid > 0 && ::waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     return finished ? answer : "<child failed>";
+}
+
+// What `run` returned in a child that may write no file past `bytes`.
+inline std::string underFileSizeLimit (rlim_t bytes, const std::function<std::string()>& run)
+{
+    return underLimit (RLIMIT_FSIZE, bytes, run);
 }
 
 // Everything the file holds now, to compare before and after a write.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/FileSizeLimit.h"
 #include "ui/editor/HistoryPanel.h"
 #include "ui/editor/UserPresets.h"
 
@@ -245,6 +246,8 @@ TEST_F (UserPresets, SaveKeepsTheNameAsTypedAndTheUserMenuFindsItUnderThatName)
         { "x/.y", "x" + slash + ".y" },
         { "ends in a dot.", "ends in a dot." },
         { utf8 ("Caf\xc3\xa9 \xce\xa9 \xe5\xa4\x9c"), utf8 ("Caf\xc3\xa9 \xce\xa9 \xe5\xa4\x9c") },
+        // 82 CJK characters: with the extension, a file name of 255 bytes, as long as one may be
+        { juce::String::repeatedString (utf8 ("\xe5\xa4\x9c"), 82), juce::String::repeatedString (utf8 ("\xe5\xa4\x9c"), 82) },
     };
 
     auto never = [] (const juce::File&, std::function<void (bool)>) { FAIL() << "nothing to ask"; };
@@ -331,16 +334,15 @@ TEST_F (UserPresets, AFailedSaveKeepsTheNameSaysSoAndLeavesTheOldFile)
     EXPECT_TRUE (said[0].startsWith ("PRESET NOT SAVED")) << said[0];
     ASSERT_TRUE (folder.deleteFile());
 
-    // The longest name a folder holds: the file is there, but no temporary file beside it can be.
-    const auto longName = juce::String::repeatedString ("a", 255 - 9) + ".tambrelo";
-    const auto existing = folder.getChildFile (longName);
+    // The file is there, but no temporary file beside it can be made: the process may open no
+    // more files.
+    const auto existing = folder.getChildFile ("Kept.tambrelo");
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    {
-        juce::FileOutputStream out (existing);   // written in place: a temporary file cannot be
-        ASSERT_TRUE (out.openedOk());
-        out << "kept";
-    }
-    EXPECT_NE (up::save (processor, existing), "");
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+    const auto answer = vimo::test::underLimit (RLIMIT_NOFILE, 0, [&] {
+        return (up::save (processor, existing) + " / " + processor.presetName).toStdString();
+    });
+    EXPECT_EQ (answer, "PRESET NOT SAVED  |  COULD NOT WRITE KEPT.TAMBRELO / " + name.toStdString());
     EXPECT_EQ (existing.loadFileAsString(), "kept");
     EXPECT_EQ (processor.presetName, name);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left behind";
