@@ -1,3 +1,5 @@
+// The loop a saved state carries: the looper's fresh copy, or its last whole copy when the audio
+// thread overtakes the copy (LastLoop.h). Message thread only.
 #include "processor/LastLoop.h"
 
 namespace vimo::zemb
