@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,8 +103,23 @@ public:
     // Audio thread, once per sample: records the input and adds the loop's playback to out.
     void tick (float inL, float inR, float& outL, float& outR, const Clock& clock) noexcept;
 
-    // Message thread: copies the loop as it stood at one instant; false when empty or recording.
+    // What a copy of the loop came to: the loop as it stood at one instant; no loop (empty or
+    // recording); or overtaken, when the audio thread changed the loop under every attempt.
+    enum class Copy { taken, noLoop, overtaken };
+
+    // Message thread: copies the loop as it stood at one instant, attempting it at least once and
+    // again until patienceMs have passed.
+    Copy copyLoop (juce::AudioBuffer<float>& buffer, Snapshot& snapshot, double patienceMs) const;
+
+    // Message thread: copyLoop with a second's patience; false when empty, recording or overtaken.
     bool getSnapshot (juce::AudioBuffer<float>& buffer, Snapshot& snapshot) const;
+
+    // Any thread: moves on with every structural edit and every overdub write, so an equal count
+    // means the loop has not changed in between.
+    std::uint64_t changeCount() const noexcept
+    {
+        return editGeneration.load (std::memory_order_acquire) + dubSequence.load (std::memory_order_acquire);
+    }
 
     // Message thread: hands a loop at this looper's rate over to the audio thread, which plays it from
     // the next chunk. False (nothing handed over) when shorter than two crossfades; cut to capacity.
@@ -120,6 +136,9 @@ public:
 
     std::atomic<int> loopRequests { 0 };
     Readouts readouts;
+    // For tests: runs inside every copy attempt, after the copy and before its check, where the
+    // audio thread may change the loop under it.
+    std::function<void()> duringCopy;
     // One peak per 50 ms of the loop, written while recording and dubbing; read with relaxed loads.
     std::array<std::atomic<float>, overviewPoints> loopOverview;
 

@@ -54,14 +54,16 @@ void Looper::publishShape() noexcept
     sharedPrepGain.store (prepGain, relaxed);
 }
 
-bool Looper::getSnapshot (juce::AudioBuffer<float>& buffer, Snapshot& snapshot) const
+Looper::Copy Looper::copyLoop (juce::AudioBuffer<float>& buffer, Snapshot& snapshot, double patienceMs) const
 {
     // A copy is kept only if no structural edit ran while it was taken; overdub writes that landed
     // meanwhile are replayed from their log, so the copy is the loop as it stood at one instant.
+    // The patience is counted from the call, yet a first attempt always runs: a message thread held
+    // up past the deadline before its first look (as on a loaded machine) has not been overtaken.
     constexpr auto relaxed = std::memory_order_relaxed;
-    const double deadline = juce::Time::getMillisecondCounterHiRes() + snapshotPatienceMs;
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + patienceMs;
 
-    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    for (bool first = true; first || juce::Time::getMillisecondCounterHiRes() < deadline; first = false)
     {
         const auto generation = editGeneration.load (std::memory_order_acquire);
         if ((generation & 1u) != 0)
@@ -90,9 +92,11 @@ bool Looper::getSnapshot (juce::AudioBuffer<float>& buffer, Snapshot& snapshot) 
         const bool sizeValid = len > 0 && (size_t) len <= buffers[0].left.size();
         if (! sizeValid || loopState == recording)
         {
+            if (duringCopy)
+                duringCopy();
             std::atomic_thread_fence (std::memory_order_acquire);
             if (editGeneration.load (relaxed) == generation)
-                return false;
+                return Copy::noLoop;
             continue;
         }
 
@@ -111,6 +115,9 @@ bool Looper::getSnapshot (juce::AudioBuffer<float>& buffer, Snapshot& snapshot) 
                     if (((prepMarks[(size_t) (i >> 6)].load (relaxed) >> (i & 63)) & 1u) == 0)
                         destination[i] *= lazyGain;
         }
+
+        if (duringCopy)
+            duringCopy();
 
         std::atomic_thread_fence (std::memory_order_acquire);
         const auto lastWrite = dubSequence.load (relaxed);
@@ -134,10 +141,15 @@ bool Looper::getSnapshot (juce::AudioBuffer<float>& buffer, Snapshot& snapshot) 
             continue;
 
         snapshot = shape;
-        return true;
+        return Copy::taken;
     }
 
-    return false;
+    return Copy::overtaken;
+}
+
+bool Looper::getSnapshot (juce::AudioBuffer<float>& buffer, Snapshot& snapshot) const
+{
+    return copyLoop (buffer, snapshot, snapshotPatienceMs) == Copy::taken;
 }
 
 bool Looper::giveBack (const juce::AudioBuffer<float>& audio, const Snapshot& snapshot)

@@ -50,6 +50,8 @@ void VimoZembProcessor::timerCallback()
     runMidi();
     if (bandJoined)
         refreshSource();
+    if (prepared)
+        lastLoop.refresh (engine.looper, juce::Time::getMillisecondCounter());
 }
 
 void VimoZembProcessor::filterMidi (juce::MidiBuffer& midi)

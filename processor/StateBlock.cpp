@@ -97,18 +97,10 @@ void VimoZembProcessor::getStateInformation (juce::MemoryBlock& destData)
     settings.setProperty ("outChannel", outChannel.load(), nullptr);
     t.appendChild (settings, nullptr);
 
-    // A loop still waiting to go back is the loop of this song; else whatever the looper holds.
-    if (keptLoop != nullptr)
-    {
-        t.appendChild (loopcodec::makeLoopElement (keptLoop.get()), nullptr);
-    }
-    else
-    {
-        StoredLoop loop;
-        loop.rate = engine.looper.getSampleRate();
-        const bool hasLoop = engine.looper.getSnapshot (loop.buffer, loop.snapshot);
-        t.appendChild (loopcodec::makeLoopElement (hasLoop ? &loop : nullptr), nullptr);
-    }
+    // A loop still waiting to go back is the loop of this song; else whatever the looper holds (its
+    // last whole copy when the audio thread overtakes the copy).
+    t.appendChild (loopcodec::makeLoopElement (keptLoop != nullptr ? keptLoop.get() : lastLoop.take (engine.looper)),
+                   nullptr);
 
     juce::ValueTree band ("BAND");
     band.setProperty ("id", bandId, nullptr);
@@ -156,7 +148,10 @@ void VimoZembProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (loopElement.isValid())
     {
         if (loadedLoop != nullptr)
+        {
             keptLoop = std::move (loadedLoop);
+            lastLoop.forget();
+        }
 
         t.removeChild (loopElement, nullptr);
         if (prepared)
@@ -213,12 +208,8 @@ void VimoZembProcessor::keepLoopAside()
     if (! prepared || keptLoop != nullptr)
         return;
 
-    auto loop = std::make_unique<KeptLoop>();
-    if (engine.looper.getSnapshot (loop->buffer, loop->snapshot))
-    {
-        loop->rate = engine.looper.getSampleRate();
-        keptLoop = std::move (loop);
-    }
+    if (const auto* loop = lastLoop.take (engine.looper))
+        keptLoop = std::make_unique<KeptLoop> (*loop);
 }
 
 void VimoZembProcessor::giveBackLoop()

@@ -5,6 +5,7 @@
 #include "engine/MemoryStore.h"
 #include "engine/ZembEngine.h"
 #include "engine/ZembParams.h"
+#include "processor/LastLoop.h"
 #include "processor/LoopCodec.h"
 #include "processor/MidiMap.h"
 #include "processor/PadEngine.h"
@@ -73,6 +74,8 @@ public:
     // loaded state before the first prepare (StateBlock.cpp).
     using KeptLoop = vimo::zemb::StoredLoop;
     std::unique_ptr<KeptLoop> keptLoop;
+    // The looper's loop for a saved state, with its last whole copy for when the copy is overtaken.
+    vimo::zemb::LastLoop lastLoop;
 
     bool prepared = false;
     std::unique_ptr<vimo::MidiMap> midiMap;

@@ -532,6 +532,66 @@ TEST (Looper, AGivenBackLoopPlaysFromTheNextChunkInItsSavedState)
     EXPECT_EQ (rig.looper.readouts.loopSeconds.load(), 32.0);
 }
 
+// What a copy comes to: the loop when nothing overtakes it (with no patience at all, one attempt);
+// no loop for an empty, recording or cleared looper; and "overtaken", never a torn loop and never
+// "no loop", when the audio thread edits the loop or dubs more than the copy's log holds under every
+// attempt. The interference runs inside each attempt, where the audio thread would.
+TEST (Looper, ACopyTellsALoopItCouldNotCatchFromNoLoop)
+{
+    using Copy = Looper::Copy;
+    const auto playing = [] (Rig& rig) { bringTo (rig, Start::playing); };
+    const auto overdubbing = [] (Rig& rig) { bringTo (rig, Start::overdubbing); };
+    struct Case
+    {
+        const char* name;
+        std::function<void (Rig&)> setUp, interference;
+        Copy expected;
+    };
+    const Case cases[] = {
+        { "playing", playing, nullptr, Copy::taken },
+        { "stopped", [] (Rig& rig) { bringTo (rig, Start::stopped); }, nullptr, Copy::taken },
+        { "overdubbing, a chunk under each attempt", overdubbing, [] (Rig& rig) { rig.chunk(); }, Copy::taken },
+        { "playing, a request served under each attempt", playing,
+          [] (Rig& rig) { rig.press (Looper::redo); rig.chunk(); }, Copy::overtaken },
+        { "overdubbing, twice the writes the log holds under each attempt", overdubbing,
+          [] (Rig& rig) { rig.run (2 * 16384); }, Copy::overtaken },
+        { "empty", [] (Rig& rig) { bringTo (rig, Start::empty); }, nullptr, Copy::noLoop },
+        { "recording", [] (Rig& rig) { bringTo (rig, Start::recording); }, [] (Rig& rig) { rig.chunk(); }, Copy::noLoop },
+        { "cleared", [&] (Rig& rig) { playing (rig); rig.press (Looper::clear); rig.chunk(); }, nullptr, Copy::noLoop },
+        { "cleared and undone", [&] (Rig& rig) { playing (rig); rig.press (Looper::clear); rig.chunk(); rig.press (Looper::undo); rig.chunk(); },
+          nullptr, Copy::taken },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const double patienceMs : { 0.0, 20.0 })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", patience " << patienceMs << " ms");
+            Rig rig;
+            c.setUp (rig);
+            juce::AudioBuffer<float> undisturbed;
+            Looper::Snapshot shape;
+            const bool hasLoop = rig.looper.getSnapshot (undisturbed, shape);
+
+            if (c.interference)
+                rig.looper.duringCopy = [&rig, &c] { c.interference (rig); };
+            juce::AudioBuffer<float> copy;
+            Looper::Snapshot snapshot;
+            const auto result = rig.looper.copyLoop (copy, snapshot, patienceMs);
+            rig.looper.duringCopy = nullptr;
+
+            EXPECT_EQ (result, c.expected);
+            EXPECT_EQ (hasLoop, c.expected != Copy::noLoop) << "the looper holds a loop exactly when the copy says so";
+            if (result == Copy::taken && ! c.interference)
+            {
+                EXPECT_TRUE (sameAudio (copy, undisturbed));
+                EXPECT_EQ (snapshot.state, shape.state);
+                EXPECT_EQ (snapshot.layers, shape.layers);
+            }
+        }
+    }
+}
+
 // While undo and redo flip the pairs on the audio thread, a give-back must still land whole.
 TEST (Looper, AGiveBackWhileAudioFlipsPairsArrivesIntact)
 {

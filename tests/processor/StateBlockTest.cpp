@@ -4,6 +4,7 @@
 #include "processor/StateBlock.h"
 #include "processor/VimoZembProcessor.h"
 #include "tests/support/OfflineRenderer.h"
+#include "tests/support/UiMessages.h"
 
 #include <cmath>
 #include <cstring>
@@ -401,6 +402,68 @@ TEST (StateBlock, AStateWithoutALoopLeavesTheLoopTheLooperHolds)
     const auto after = loopOf (p);
     ASSERT_TRUE (after.present);
     EXPECT_EQ (after.audio.getNumSamples(), length);
+}
+
+// The copy a state takes runs while the audio thread plays the loop; here a request is served under
+// every attempt, as on a machine too loaded for the copy to catch the loop still. The state then
+// carries the last whole copy the processor's timer took, and another instance plays it: never "no
+// loop" for a loop that plays, through a CLEAR and its UNDO too. A cleared loop is still saved as none.
+TEST (StateBlock, ALoopWhoseCopyIsAlwaysOvertakenIsSavedFromItsLastWholeCopy)
+{
+    VimoZembProcessor a;
+    prepare (a, 48000.0);
+    recordLoop (a, 48000.0, 0.5);
+    render (a, vimo::test::makeNoise (4800, 2, 0.25f), 48000.0);   // past the seam's crossfade
+    const auto recorded = loopOf (a);
+    ASSERT_TRUE (recorded.present);
+
+    const auto overtaken = [&a] { a.engine.loopRequests.fetch_or (Looper::redo); tick (a, 48000.0); };
+    const auto savedWhileOvertaken = [&]
+    {
+        // the timer's copy first, as in the app, where it runs every tenth of a second
+        EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return a.lastLoop.isCurrent (a.engine.looper); }, 10000));
+        a.engine.looper.duringCopy = overtaken;
+        const auto block = stateOf (a);
+        a.engine.looper.duringCopy = nullptr;
+        return block;
+    };
+    const auto expectRecordedLoopIn = [&] (const juce::MemoryBlock& block)
+    {
+        VimoZembProcessor b;
+        prepare (b, 48000.0);
+        load (b, block);
+        tick (b, 48000.0);
+        const auto restored = loopOf (b);
+        ASSERT_TRUE (restored.present) << "the state holds no loop";
+        ASSERT_EQ (restored.audio.getNumSamples(), recorded.audio.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < recorded.audio.getNumSamples(); ++i)
+                ASSERT_NEAR (restored.audio.getSample (ch, i), recorded.audio.getSample (ch, i), sixteenBitStep)
+                    << "channel " << ch << " sample " << i;
+        EXPECT_EQ (restored.snapshot.state, recorded.snapshot.state);
+        EXPECT_EQ (restored.snapshot.layers, recorded.snapshot.layers);
+    };
+
+    a.engine.looper.duringCopy = overtaken;
+    EXPECT_FALSE (loopOf (a).present) << "the interference should overtake every attempt";
+    a.engine.looper.duringCopy = nullptr;
+
+    {
+        SCOPED_TRACE ("recorded");
+        expectRecordedLoopIn (savedWhileOvertaken());
+    }
+
+    a.engine.loopRequests.fetch_or (Looper::clear);
+    tick (a, 48000.0);
+    EXPECT_FALSE (treeOf (savedWhileOvertaken()).getChildWithName ("LOOP").hasProperty ("flac"))
+        << "a cleared loop is saved as none";
+
+    a.engine.loopRequests.fetch_or (Looper::undo);
+    tick (a, 48000.0);
+    {
+        SCOPED_TRACE ("cleared and undone");
+        expectRecordedLoopIn (savedWhileOvertaken());
+    }
 }
 
 TEST (StateBlock, ALoopShorterThanTwoCrossfadesIsNeverHandedOver)

@@ -1,0 +1,62 @@
+// The loop a saved state carries: the looper's fresh copy, or its last whole copy when the audio
+// thread overtakes the copy (LastLoop.h). Message thread only.
+#include "processor/LastLoop.h"
+
+namespace vimo::zemb
+{
+namespace
+{
+constexpr double statePatienceMs = 1000.0;   // a saved state waits this long for a fresh copy
+} // namespace
+
+bool LastLoop::keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper,
+                     std::uint64_t change, juce::uint32 nowMs)
+{
+    if (result == Looper::Copy::overtaken)
+        return false;
+
+    if (result == Looper::Copy::taken)
+    {
+        fresh->rate = looper.getSampleRate();
+        copy = std::move (fresh);
+    }
+    else
+    {
+        copy.reset();
+    }
+
+    copiedChange = change;
+    copiedMs = nowMs;
+    known = true;
+    return true;
+}
+
+void LastLoop::refresh (const Looper& looper, juce::uint32 nowMs)
+{
+    // The count is read before the copy: a change that lands during it makes the next tick copy again.
+    const auto change = looper.changeCount();
+    if (known && change == copiedChange)
+        return;
+    if (copy != nullptr && nowMs - copiedMs < refreshMs)
+        return;
+
+    auto fresh = std::make_unique<StoredLoop>();
+    const auto result = looper.copyLoop (fresh->buffer, fresh->snapshot, 0.0);
+    keep (result, std::move (fresh), looper, change, nowMs);
+}
+
+const StoredLoop* LastLoop::take (const Looper& looper)
+{
+    const auto change = looper.changeCount();
+    auto fresh = std::make_unique<StoredLoop>();
+    const auto result = looper.copyLoop (fresh->buffer, fresh->snapshot, statePatienceMs);
+    keep (result, std::move (fresh), looper, change, juce::Time::getMillisecondCounter());
+    return copy.get();
+}
+
+void LastLoop::forget() noexcept
+{
+    copy.reset();
+    known = false;
+}
+} // namespace vimo::zemb

@@ -1,0 +1,45 @@
+// The loop a saved state carries. The looper's copy is taken while the audio thread plays, dubs and
+// edits the loop; when the audio thread overtakes every attempt (a loaded machine, a storm of
+// overdub writes or requests), the state carries the last whole copy rather than no loop. That copy
+// is kept fresh from the processor's timer with one attempt that never waits, and by every copy a
+// state takes. A looper that holds no loop (cleared, or recording a new one) still gives none.
+// Message thread only.
+#pragma once
+
+#include "processor/LoopCodec.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vimo::zemb
+{
+class LastLoop
+{
+public:
+    // A loop that keeps changing (an overdub) is copied again at most this often.
+    static constexpr juce::uint32 refreshMs = 1000;
+
+    // The timer's step: a fresh copy when the loop changed since the last one, one attempt only.
+    void refresh (const Looper& looper, juce::uint32 nowMs);
+
+    // For a saved state: the loop as it stands, else (overtaken) the last whole copy; null when the
+    // looper holds no loop. The pointer stays valid until the next call on this object.
+    const StoredLoop* take (const Looper& looper);
+
+    // The last copy is of the loop as the looper holds it now (or of no loop).
+    bool isCurrent (const Looper& looper) const noexcept { return known && copiedChange == looper.changeCount(); }
+
+    // The looper is about to get a loop from elsewhere (a loaded state): the last copy is not of it.
+    void forget() noexcept;
+
+private:
+    // Keeps what a copy came to; false (the last copy kept) when it was overtaken.
+    bool keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper, std::uint64_t change,
+               juce::uint32 nowMs);
+
+    std::unique_ptr<StoredLoop> copy;
+    std::uint64_t copiedChange = 0;   // the looper's change count just before the copy was taken
+    juce::uint32 copiedMs = 0;
+    bool known = false;               // copy (or its absence) stands for the loop at copiedChange
+};
+} // namespace vimo::zemb
