@@ -206,6 +206,8 @@ private:
     Frame readLinear (const float* left, const float* right, double position, bool lazy) const noexcept;
     Frame playPitched (const float* left, const float* right, double rate, double dir, double speedEff) noexcept;
     float heard (const float* data, int index) const noexcept;
+    int passedOver (int index, int step, double move) const noexcept;
+    void writeDub (float* left, float* right, int index, float keep, float addL, float addR) noexcept;
     bool awaitsBake (int index) const noexcept;   // the LOOP FADE bake has not reached the sample yet
 
     // The spread undo copy or fade bake is under way: writes must save or bake a sample first.

@@ -117,6 +117,44 @@ void Looper::blendSeam() noexcept
     return { a.left * gainA + b.left * gainB, a.right * gainA + b.right * gainB };
 }
 
+// The samples between the last overdub write and index that the head passed over on its way, in the
+// play direction. A longer way than the head's move per tick (rounded up, and one for the beat's
+// rounding) is a jump, a relocated host or a wrap inside the section: nothing was passed over.
+int Looper::passedOver (int index, int step, double move) const noexcept
+{
+    if (lastDubIndex < 0 || lastDubIndex >= length)
+        return 0;
+
+    int way = step > 0 ? index - lastDubIndex : lastDubIndex - index;
+    if (way < 0)
+        way += length;
+    const int longestMove = (int) std::ceil (move) + 1;
+    return way >= 2 && way <= longestMove ? way - 1 : 0;
+}
+
+// One overdub write: the sample kept at the LOOP FADE level plus the input, logged before it is made
+// so a snapshot copy that sees it can also replay it.
+void Looper::writeDub (float* left, float* right, int index, float keep, float addL, float addR) noexcept
+{
+    if (prepUnderway())
+        prepareIndexForWrite (index);
+
+    const float newL = left[index] * keep + addL;
+    const float newR = right[index] * keep + addR;
+
+    const auto sequence = dubSequence.load (std::memory_order_relaxed) + 1;
+    auto& entry = dubLog[(size_t) (sequence & (dubLogSize - 1))];
+    entry.index.store (index, std::memory_order_relaxed);
+    entry.left.store (newL, std::memory_order_relaxed);
+    entry.right.store (newR, std::memory_order_relaxed);
+    dubSequence.store (sequence, std::memory_order_release);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    left[index] = newL;
+    right[index] = newR;
+    writeOverviewPeak (index, std::max (std::abs (newL), std::abs (newR)));
+}
+
 void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& clock) noexcept
 {
     if (! std::isfinite (inL)) inL = 0.0f;
@@ -290,32 +328,27 @@ void Looper::tick (float inL, float inR, float& outL, float& outR, const Clock& 
     const Frame played = std::abs (rate - 1.0) > 1e-6 ? playPitched (left, right, rate, dir, speedEff)
                                                        : readLinear (left, right, playPos, lazyGainActive());
 
-    // 11. Overdub, once per loop sample.
+    // 11. Overdub, once per loop sample. The head can pass over a sample between two ticks: locked to
+    // a beat whose bar is not a whole number of samples it moves a hair more than one sample per tick
+    // (82,688 samples in a bar of 82,687.5), and more at double speed or under a faster host. The
+    // samples it passed over take this tick's input too, so every pass of a dub reaches every sample.
     int index = std::max ((int) (playPos + dubIndexSlack), 0);
     if (index >= length)
         index = 0;   // a hair short of the loop's end is its start: the position held below it wraps there
     if (index != lastDubIndex && dubGain > 0.0f && ! holding)
     {
-        lastDubIndex = index;
-        if (prepUnderway())
-            prepareIndexForWrite (index);
-
         const float keep = 1.0f - 0.5f * fade * playGain;
-        const float newL = left[index] * keep + inL * dubGain;
-        const float newR = right[index] * keep + inR * dubGain;
-
-        // Log the write before making it, so a snapshot copy that sees it can also replay it.
-        const auto sequence = dubSequence.load (std::memory_order_relaxed) + 1;
-        auto& entry = dubLog[(size_t) (sequence & (dubLogSize - 1))];
-        entry.index.store (index, std::memory_order_relaxed);
-        entry.left.store (newL, std::memory_order_relaxed);
-        entry.right.store (newR, std::memory_order_relaxed);
-        dubSequence.store (sequence, std::memory_order_release);
-        std::atomic_thread_fence (std::memory_order_release);
-
-        left[index] = newL;
-        right[index] = newR;
-        writeOverviewPeak (index, std::max (std::abs (newL), std::abs (newR)));
+        const float addL = inL * dubGain;
+        const float addR = inR * dubGain;
+        const int step = params.reverse ? -1 : 1;
+        for (int passed = passedOver (index, step, speedEff); passed > 0; --passed)
+        {
+            int skipped = index - step * passed;
+            skipped += skipped < 0 ? length : skipped >= length ? -length : 0;
+            writeDub (left, right, skipped, keep, addL, addR);
+        }
+        writeDub (left, right, index, keep, addL, addR);
+        lastDubIndex = index;
     }
 
     // 12. Advance, wrapping inside the section.

@@ -41,6 +41,9 @@ const std::vector<Configuration>& configurations()
             { 25, 0.8f }, { 27, 1.1f }, { 193, 2.0f }, { 31, 0.8f }, { 33, 10.0f }, { 194, 4.0f }, { 37, 1.0f },
             { 163, 0.0f }, { 165, 7.0f } },
           true },
+        // An overdub at double speed, played backwards: the head passes over a sample every tick, and
+        // the dub writes it too.
+        { "double-speed reversed overdub 44100", 44100.0, 512, { { 163, 0.0f }, { 160, 2.0f }, { 161, 1.0f } }, true },
     };
     return table;
 }

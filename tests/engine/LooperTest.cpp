@@ -476,6 +476,60 @@ TEST (Looper, SectionAtDoubleSpeedRunsThroughTheSecondQuarter)
     EXPECT_EQ (wraps, 4);  // 1200 samples of section at 2 per tick, over 2400 ticks
 }
 
+// A locked loop follows the host's tempo: under a faster host its head moves more than one sample per
+// sample (under a slower one, less), at double speed two. A steady input dubbed over a silent loop
+// for eight of the host's bars must still add itself to every sample once per pass, never skipping
+// one nor adding twice. The input turns on and off on bar lines, where the head crosses the loop's
+// start, so the few samples it crosses between the last silent tick and the first loud one (or the
+// last loud and the first silent) may count a pass more or less; every other sample holds the exact
+// sum, a power of two times the passes.
+TEST (Looper, EveryPassOfADubReachesEverySampleWhateverTheHostsTempo)
+{
+    struct Case { double bpm, speed; bool reverse; };
+    constexpr int dubBars = 8;
+    constexpr float input = 0.125f;
+    constexpr double dubFrom = 8.0, dubTo = dubFrom + 4.0 * dubBars;
+
+    for (const auto c : { Case { 131.0, 1.0, false }, Case { 131.0, 1.0, true }, Case { 111.0, 1.0, false },
+                          Case { 120.0, 2.0, false }, Case { 173.3, 2.0, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.bpm << " bpm, speed " << c.speed << (c.reverse ? ", reversed" : ""));
+        Rig rig;   // a bar of silence recorded at 120 bpm: 96000 samples
+        rig.params.sync = true;
+        rig.params.bars = 1;
+        rig.hostSync = true;
+        rig.press (Looper::press);
+        rig.run (96000 + 2 * rig.looper.getCrossfade());
+        ASSERT_EQ (rig.state(), Looper::playing);
+
+        rig.spb = 60.0 / c.bpm * rig.sampleRate;
+        rig.params.speed = c.speed;
+        rig.params.reverse = c.reverse;
+        rig.input = [&rig] (std::int64_t) { return rig.beat >= dubFrom && rig.beat < dubTo ? input : 0.0f; };
+        rig.press (Looper::press);
+        while (rig.beat < dubTo + 1.0)
+            rig.chunk();
+        ASSERT_EQ (rig.state(), Looper::overdubbing);
+
+        const auto loop = rig.loop();
+        const int length = loop.getNumSamples();
+        ASSERT_EQ (length, 96000);
+        const double passes = dubBars * c.speed;
+        const int crossedAtASwitch = (int) std::ceil (c.speed * c.bpm / 120.0) + 1;   // the head's move per tick, and one
+        int wrong = 0, first = -1;
+        for (int i = 0; i < length; ++i)
+        {
+            const bool nearStart = i < crossedAtASwitch || i >= length - crossedAtASwitch;
+            const double heard = loop.getSample (0, i) / input;
+            const bool right = loop.getSample (1, i) == 0.5f * loop.getSample (0, i);
+            if ((! right || (nearStart ? std::abs (heard - passes) > 1.0 : heard != passes)) && wrong++ == 0)
+                first = i;
+        }
+        EXPECT_EQ (wrong, 0) << "the first at " << first << " holds " << (first >= 0 ? loop.getSample (0, first) / input : 0.0f)
+                             << " passes of " << passes;
+    }
+}
+
 TEST (Looper, PitchUpAnOctaveDoublesTheFrequency)
 {
     Rig rig;

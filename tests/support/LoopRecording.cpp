@@ -58,11 +58,20 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayingHost::getPosition() con
     return info;
 }
 
-double PlayingHost::beat() const { return (double) now / sampleRate * bpm / 60.0; }
+double PlayingHost::beat() const { return beatAt (now); }
+
+double PlayingHost::beatAt (juce::int64 sample) const { return (double) sample / sampleRate * bpm / 60.0; }
 
 void PlayingHost::block()
 {
-    auto audio = makeNoise (blockSize, 2, 0.25f, 11 + blocksRendered++);
+    auto audio = input ? juce::AudioBuffer<float> (2, blockSize) : makeNoise (blockSize, 2, 0.25f, 11 + blocksRendered++);
+    if (input)
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float value = input (beatAt (now + i));
+            audio.setSample (0, i, value);
+            audio.setSample (1, i, value);
+        }
     juce::MidiBuffer midi;
     processor.processBlock (audio, midi);
     if (playing)

@@ -5,10 +5,12 @@
 
 #include "processor/VimoZembProcessor.h"
 
+#include <functional>
+
 namespace vimo::test
 {
-// A host playing at `bpm` from beat 0 that prepares the processor and renders noise through it block
-// by block. Its beat is worked out from its sample count, as hosts report it.
+// A host playing at `bpm` from beat 0 that prepares the processor and renders noise (or the given
+// input) through it block by block. Its beat is worked out from its sample count, as hosts report it.
 class PlayingHost : public juce::AudioPlayHead
 {
 public:
@@ -23,8 +25,11 @@ public:
 
     static constexpr int blockSize = 512;
     bool playing = true;
+    std::function<float (double beat)> input;   // when set, both channels of each sample, given its beat
 
 private:
+    double beatAt (juce::int64 sample) const;
+
     VimoZembProcessor& processor;
     double sampleRate, bpm;
     juce::int64 now = 0;
