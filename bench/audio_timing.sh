@@ -2,13 +2,16 @@
 # Does the audio keep time while the interface works? The built standalone app on a JACK server
 # (dummy backend, 48 kHz, 256-frame periods, the default asynchronous mode) playing a heavy sound:
 #   1. JACK's xruns over 60 s with the window hidden (unmapped, scene at STILL), then over 60 s with
-#      the PLAY page's mirage scene drawing at 30 FPS and the pointer moving over it;
+#      the PLAY page's mirage scene drawing at 30 FPS and the pointer moving over it; each beside a
+#      baseline, the xruns of the same server over as long with only jack_metro as its client (the
+#      dummy backend misses deadlines of its own on a busy or virtual machine), and the load average
+#      during each count;
 #   2. the app's CPU use (user + system, from /proc) over 10 s with the editor idle at 30 FPS, at
 #      15 FPS and at STILL, with the window shown and unmapped: all told, and the message thread, the
 #      audio thread and JUCE's timer thread apart.
 # A measurement, not a test: the figures depend on the machine and on what else runs on it.
 #
-# Usage: bench/audio_timing.sh [build folder]   (default: build; needs jackd, Xvfb, xdotool)
+# Usage: bench/audio_timing.sh [build folder]   (default: build; needs jackd, jack_metro, Xvfb, xdotool)
 # Shorter runs for a try: XRUN_SECONDS=10 CPU_SECONDS=3 bench/audio_timing.sh
 set -u
 build=$(cd "${1:-build}" && pwd)
@@ -16,7 +19,7 @@ app="$build/VimoTambrelo_artefacts/Release/Standalone/VIMO TAMBRELO"
 state_tool="$build/app_state"
 xrun_seconds=${XRUN_SECONDS:-60}
 cpu_seconds=${CPU_SECONDS:-10}
-for tool in jackd Xvfb xdotool; do
+for tool in jackd jack_metro Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 [ -x "$app" ] && [ -x "$state_tool" ] || { echo "build the app and app_state first (scripts/build.sh)"; exit 1; }
@@ -25,12 +28,12 @@ top=$(mktemp -d)
 home="$top/home"
 editor_settings="$home/.config/Pellmark Kaltrow/VIMO TAMBRELO.settings"
 mkdir -p "$home" "$(dirname "$editor_settings")"
-xvfb_pid= jackd_pid= app_pid= mover_pid=
+xvfb_pid= jackd_pid= app_pid= mover_pid= metro_pid=
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 stop() { alive "$1" && { kill -TERM "$1" 2>/dev/null; for _ in $(seq 50); do alive "$1" || break; sleep 0.1; done; alive "$1" && kill -KILL "$1"; }; wait "$1" 2>/dev/null; }
 cleanup() {
-    stop "$mover_pid"; stop "$app_pid"; stop "$jackd_pid"; stop "$xvfb_pid"
+    stop "$mover_pid"; stop "$app_pid"; stop "$metro_pid"; stop "$jackd_pid"; stop "$xvfb_pid"
     rm -rf /dev/shm/jack_sem."$(id -u)"_"$server"_* /dev/shm/jack_"$server"_* 2>/dev/null
     rm -rf "$top"
 }
@@ -70,12 +73,34 @@ stop_app() { stop "$app_pid"; app_pid=; }
 
 xruns() { grep -ci xrun "$top/jackd.log"; }
 
+# The xruns over $xrun_seconds and the mean one-minute load average over them (sampled every
+# second): "count load".
 count_xruns() {
-    local before
+    local before end loads=
     before=$(xruns)
-    sleep "$xrun_seconds"
-    echo $(( $(xruns) - before ))
+    end=$((SECONDS + xrun_seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
+        loads="$loads $(cut -d' ' -f1 /proc/loadavg)"
+        sleep 1
+    done
+    echo "$(( $(xruns) - before )) $(echo "$loads" | awk '{ for (i = 1; i <= NF; ++i) sum += $i; printf "%.1f", sum / NF }')"
 }
+
+# The baseline: the same server with only a trivial client, JACK's example metronome playing into
+# the outputs, over as long as the app's count: sets alone to "count load".
+baseline_xruns() {
+    jack_metro -n vimo-metro -b 120 >>"$top/metro.log" 2>&1 &
+    metro_pid=$!
+    sleep 4   # as long as the app is given to settle
+    jack_connect vimo-metro:120_bpm system:playback_1 >/dev/null 2>&1
+    jack_connect vimo-metro:120_bpm system:playback_2 >/dev/null 2>&1
+    alive "$metro_pid" || { echo "jack_metro did not start:"; cat "$top/metro.log"; exit 1; }
+    alone=$(count_xruns)
+    stop "$metro_pid"; metro_pid=
+}
+
+# "app N (load L), jack_metro alone M (load K)" from two "count load" pairs.
+beside() { echo "$1 $2" | awk '{ printf "app %4d (load %s), jack_metro alone %4d (load %s)", $1, $2, $3, $4 }'; }
 
 # Per thread, in clock ticks: "tid ticks" for every thread of the app.
 thread_ticks() {
@@ -108,12 +133,14 @@ cpu_by_thread() {
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
+baseline_xruns
 start_app 2
 xdotool windowunmap "$wid"
 hidden=$(count_xruns)
 stop_app
-echo "xruns in ${xrun_seconds} s, heavy sound, window hidden:                 $hidden"
+echo "xruns in ${xrun_seconds} s, heavy sound, window hidden:                 $(beside "$hidden" "$alone")"
 
+baseline_xruns
 start_app 0
 # The pointer wanders over the scene (left part of the PLAY page) the whole time.
 (
@@ -128,7 +155,7 @@ mover_pid=$!
 moving=$(count_xruns)
 stop "$mover_pid"; mover_pid=
 stop_app
-echo "xruns in ${xrun_seconds} s, heavy sound, scene at 30 FPS, pointer moving: $moving"
+echo "xruns in ${xrun_seconds} s, heavy sound, scene at 30 FPS, pointer moving: $(beside "$moving" "$alone")"
 
 for rate in 0 1 2; do
     name=$(echo "30 FPS" "15 FPS" "STILL" | awk -v i=$rate '{ print (i == 0 ? $1 " " $2 : i == 1 ? $3 " " $4 : $5) }')

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 using vimo::zemb::Grain;
 using vimo::zemb::MemoryStore;
@@ -76,14 +77,17 @@ TEST (GrainVoices, EveryPathGivesTheFourLaneBuildsBits)
 
     const auto plain = grainvoices::build (grainvoices::Path::sse2);
 
-    for (const auto path : { grainvoices::Path::sse2, grainvoices::Path::avx2 })
-    {
-        if (! grainvoices::runs (path))
-        {
-            std::printf ("path %d: not on this processor\n", (int) path);
-            continue;
-        }
+    // The four-lane build is the reference; the wider builds are what is compared with it.
+    std::vector<grainvoices::Path> paths;
+    for (const auto path : { grainvoices::Path::avx2 })
+        if (grainvoices::runs (path))
+            paths.push_back (path);
 
+    if (paths.empty())
+        GTEST_SKIP() << "this processor runs only the four-lane build: there is no other build to compare with it";
+
+    for (const auto path : paths)
+    {
         const auto tried = grainvoices::build (path);
 
         for (std::uint64_t seed = 1; seed <= 4; ++seed)

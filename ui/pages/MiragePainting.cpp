@@ -83,6 +83,21 @@ void MirageView::plate (juce::Graphics& g, const juce::String& text, juce::Recta
 }
 
 //==============================================================================
+juce::String MirageView::windowTag() const
+{
+    const auto& r = reading;
+    juce::String tag;
+    if (r.songBar > 0)
+        tag << "BAR " << windowSongBar() << dot();
+    if (r.reach == 0)
+        tag << juce::String (r.windowFar * r.secondsPerBar, 1) << " S BACK";
+    else if (r.reach == 2 && r.songBar > 0)
+        tag << r.songBar - windowSongBar() << " BARS AGO";   // whole bars, as the bar playing now is shown
+    else
+        tag << juce::roundToInt (r.windowFar) << " BARS AGO";
+    return tag;
+}
+
 void MirageView::paint (juce::Graphics& g)
 {
     const double t0 = juce::Time::getMillisecondCounterHiRes();
@@ -163,13 +178,7 @@ void MirageView::paint (juce::Graphics& g)
     // The tag beside the window: 20 units above its middle, three quarters of a road half-width right,
     // moved in where that would put its plate past the scene's edge.
     const float farEnd = r.windowFar, length = r.windowLength;
-    juce::String tag;
-    if (r.songBar > 0)
-        tag << "BAR " << std::max (1, r.songBar - juce::roundToInt (farEnd)) << dot();
-    if (r.reach == 0)
-        tag << juce::String (farEnd * r.secondsPerBar, 1) << " S BACK";
-    else
-        tag << juce::roundToInt (farEnd) << " BARS AGO";
+    const auto tag = windowTag();
     const auto tagFont = LookAndFeel::font (14.0f);
     const auto [tagWidth, tagHeight] = plateSize (vimo::descifre::setLine (tag, tagFont).getBoundingBox (0, -1, true), tagFont);
     const float tagX = 0.5f * w + 0.75f * 0.62f * w / (1.0f + 0.32f * std::max (0.0f, farEnd));

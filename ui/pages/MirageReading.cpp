@@ -4,6 +4,7 @@
 // sudden loud input and the rings on sudden loud output.
 #include "ui/pages/MirageView.h"
 
+#include "engine/MemoryStore.h"
 #include "engine/ParamIndex.h"
 #include "processor/VimoZembProcessor.h"
 
@@ -15,11 +16,30 @@ namespace
 {
 // How far ahead of the write head a window readout may seem to end and still count as ending now.
 constexpr double nearEndSlackSeconds = 1.0;
+// How far before a bar line a window may begin and still stand at that bar: the vimo reads a few
+// samples behind the place it is given, and the readouts are floats.
+constexpr double barLineSlackSeconds = 0.001;
 constexpr int reachIndex = 167, barsAgoIndex = 168, songBarIndex = 169;
 constexpr int timerMs = 33;
 constexpr auto relaxed = std::memory_order_relaxed;
 
 double frac (double x) { return x - std::floor (x); }
+
+// The song bar (1-based, up to songBar) in which the sample at ring position `position` was written:
+// the latest bar whose first sample's write count is not after it. 0 when no such bar is marked.
+int songBarAt (const MemoryStore& store, double position, int songBar)
+{
+    const auto written = store.writeCount.load (relaxed);
+    const double behind = frac (((double) (written % store.capacity) - position) / store.capacity) * store.capacity;
+    const double count = (double) written - behind + barLineSlackSeconds * store.sampleRate;
+    for (int bar = std::min (songBar, MemoryStore::barMarkCount); bar >= 1; --bar)
+    {
+        const auto mark = store.getBarMark (bar - 1);
+        if (mark >= 0 && (double) mark <= count)
+            return bar;
+    }
+    return 0;
+}
 } // namespace
 
 int& MirageView::viewRate()
@@ -78,6 +98,12 @@ void MirageView::read()
         if (nearBack > memory - nearEndSlackSeconds)
             nearBack = 0.0;
         next.windowFar = (float) (nearBack / spb) + next.windowLength;
+
+        // Its song bar comes from the bar lines the memory holds. Counted from now, the bars back would
+        // take in the part of the current bar already played: a window standing at a bar line would
+        // be tagged with the bar before it whenever more than half the current bar has played.
+        if (next.songBar > 0)
+            next.windowBar = songBarAt (store, start * store.capacity, next.songBar);
     }
     else
     {
@@ -131,7 +157,7 @@ juce::String MirageView::caption() const
     if (r.reach == 0)
         where << juce::String (r.windowFar * r.secondsPerBar, 1) << " S BACK";
     else if (r.reach == 2 && r.songBar > 0)
-        where << "BAR " << std::max (1, r.songBar - juce::roundToInt (r.windowFar));
+        where << "BAR " << windowSongBar();
     else
         where << juce::roundToInt (r.windowFar) << " BARS AGO";
 
@@ -145,6 +171,12 @@ juce::String MirageView::caption() const
     }
 
     return modes[juce::jlimit (0, 3, r.mode)] + gap + where + gap + length;
+}
+
+int MirageView::windowSongBar() const
+{
+    const auto& r = reading;
+    return r.windowBar > 0 ? r.windowBar : std::max (1, r.songBar - juce::roundToInt (r.windowFar));
 }
 
 //==============================================================================

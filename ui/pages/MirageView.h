@@ -37,6 +37,8 @@ public:
         int mode = 0;                            // 0 VIMO OFF, 1 REPEAT, 2 GRAIN, 3 PULSE
         int reach = 0;                           // 0 NOW, 1 BARS AGO, 2 SONG BAR
         int songBar = 0;                         // current song bar of the memory read, 1-based, 0 = none
+        int windowBar = 0;                       // song bar the sounding window's far end lies in, from the
+                                                 // memory's bar lines; 0 = not known
         double secondsPerBar = 2.0;              // one 4/4 bar at the current tempo
     };
 
@@ -71,6 +73,9 @@ public:
     void set (int index, float value);
     // The status line: mode, where the window looks, how long it is.
     juce::String caption() const;
+    // The tag beside the window: the song bar it stands at, when the song's bars are known, and how
+    // far back it lies.
+    juce::String windowTag() const;
     // The process-wide draw rate: 0 30 FPS, 1 15 FPS, 2 STILL. The editor writes it.
     static int& viewRate();
 
@@ -126,6 +131,7 @@ private:
     Zone zoneAt (juce::Point<float> p) const { return zoneAt (p.x, p.y); }
     int parameterOf (Zone) const;
     int placeParameter() const;     // the control that places the window in the reading's reach
+    int windowSongBar() const;      // the song bar the window stands at, when the reading has a song bar
     float plainValue (int index) const;
     void endGestures();
     void clearHud();

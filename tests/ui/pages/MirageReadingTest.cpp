@@ -4,6 +4,7 @@
 
 #include "engine/ParamIndex.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/OfflineRenderer.h"
 #include "ui/pages/MirageView.h"
 
 #include <cmath>
@@ -187,5 +188,68 @@ TEST (MirageReading, StatusTextSaysModeWhereAndHowLong)
         r.windowFar = c.far;
         r.windowLength = c.length;
         EXPECT_EQ (view.caption(), c.text);
+    }
+}
+
+TEST (MirageReading, AWindowStandingAtASongBarIsTaggedWithThatBarOnEveryTick)
+{
+    // Tempos whose bars are not whole samples (82687.5 at 44.1 kHz and 128 bpm), late bars of a song,
+    // and a tick that is no whole number of blocks: the host plays on while the scene reads every 33 ms.
+    struct Case { double sampleRate, bpm; int bar, mode; };
+    const Case cases[] = {
+        { 44100.0, 128.0, 583, 1 },   // REPEAT
+        { 44100.0, 130.0, 486, 2 },   // GRAIN
+        { 48000.0, 97.3, 501, 1 },
+        { 48000.0, 140.0, 582, 2 },
+    };
+    const juce::String separator (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.bpm) + " bpm, bar " + juce::String (c.bar));
+        VimoZembProcessor proc;
+        proc.setParameterPlain (param::vimoMode, (float) c.mode);
+        proc.setParameterPlain (param::vimoLength, 11.0f);   // 1 BAR
+        proc.setParameterPlain (167, 2.0f);                  // reach SONG BAR
+        proc.setParameterPlain (169, (float) c.bar);
+
+        // The song starts three bars before the window's bar and plays up to the end of the bar after
+        // it; the scene then reads while three more bars play.
+        const double beatsPerSample = c.bpm / 60.0 / c.sampleRate;
+        const double firstBeat = 4.0 * (c.bar - 4);
+        const int tick = (int) std::lround (0.033 * c.sampleRate);
+        juce::int64 played = 0;
+        vimo::test::RenderOptions options;
+        options.sampleRate = c.sampleRate;
+        options.blockSize = 256;
+        options.transport.bpm = c.bpm;
+        options.transport.playing = true;
+        const auto play = [&] (int samples)
+        {
+            options.transport.startBeat = firstBeat + (double) played * beatsPerSample;
+            vimo::test::renderOffline (proc, vimo::test::makeNoise (samples, 2, 0.25f, played + 1), options);
+            options.prepare = false;
+            played += samples;
+        };
+        play ((int) std::lround (5.0 * 4.0 / beatsPerSample));
+
+        MirageView view (proc);
+        ASSERT_GT (proc.engine.readouts.windowSize.load(), 0.0f);
+        ASSERT_EQ (view.reading.songBar, c.bar + 1);
+
+        const int ticks = (int) (3.0 * 4.0 / beatsPerSample / tick);
+        for (int t = 0; t < ticks; ++t)
+        {
+            play (tick);
+            view.timerCallback();
+            const auto& r = view.reading;
+            ASSERT_EQ (r.reach, 2);
+            ASSERT_GT (r.windowLength, 0.0f);
+            const auto tag = view.windowTag();
+            ASSERT_EQ (tag, "BAR " + juce::String (c.bar) + separator + juce::String (r.songBar - c.bar) + " BARS AGO")
+                << "tick " << t << ", " << juce::String (std::fmod ((double) played * beatsPerSample, 4.0) / 4.0, 3)
+                << " of the bar played";
+            ASSERT_TRUE (view.caption().contains ("    BAR " + juce::String (c.bar) + "    ")) << view.caption() << ", tick " << t;
+        }
     }
 }

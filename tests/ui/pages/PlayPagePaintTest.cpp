@@ -1,10 +1,12 @@
 // The PLAY page drawn in both skins, with the looper empty and with a recorded loop, probed at the
-// loop switch's lamp and a footswitch's lamp, and written as pictures for people to look at.
+// loop switch's lamp and a footswitch's lamp, and with the vimo sounding from a bar of the song; all
+// written as pictures for people to look at.
 #include "DesignFrame.h"
 #include "PageFixture.h"
 
 #include "engine/ParamIndex.h"
 #include "tests/support/LoopRecording.h"
+#include "tests/support/OfflineRenderer.h"
 #include "tests/support/UiPictures.h"
 #include "tests/support/UiPixels.h"
 #include "ui/look/LookAndFeel.h"
@@ -92,4 +94,32 @@ TEST_F (PlayPagePaint, PicturesWithALoopInBothSkins)
     ASSERT_TRUE (vimo::test::recordLoop (processor, 2.0));
     preset ({ { vimoMode, 1 }, { vimoCapture, 1 }, { vimoOn, 0 } });
     pictures ("loop", Looper::playing);
+}
+
+TEST_F (PlayPagePaint, PicturesOfTheWindowAtASongBarInBothSkins)
+{
+    // GRAIN sounding from bar 583 of a song at 128 bpm and 44.1 kHz (a bar is 82687.5 samples), shown
+    // with more than half of bar 585 played.
+    preset ({ { vimoMode, 2 }, { vimoLength, 11 }, { 167, 2 }, { 169, 583 } });
+    vimo::test::RenderOptions options;
+    options.sampleRate = 44100.0;
+    options.blockSize = 256;
+    options.transport.bpm = 128.0;
+    options.transport.playing = true;
+    options.transport.startBeat = 4.0 * 579;
+    vimo::test::renderOffline (processor, vimo::test::makeNoise ((int) (5.6 * 82687.5)), options);
+
+    PlayPage page (processor);
+    vimo::test::DesignFrame frame (page);
+    page.timerCallback();
+    page.scene.read();
+    EXPECT_EQ (page.scene.windowTag(), juce::String (juce::CharPointer_UTF8 ("BAR 583  \xc2\xb7  2 BARS AGO")));
+    for (const auto skin : { Skin::vimo, Skin::space })
+    {
+        vimo::zemb::currentSkin() = skin;
+        look.applyColours();
+        const auto name = juce::String ("play-page-song-bar-") + (skin == Skin::vimo ? "vimo" : "space");
+        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame), name).existsAsFile());
+        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
+    }
 }
