@@ -115,3 +115,22 @@ TEST_F (WindowOutOfSight, TheEditorStopsItsPagesAndTheSceneUntilTheWindowShowsAg
     editor.removeFromDesktop();
 }
 
+
+TEST_F (WindowOutOfSight, TheEditorFollowsTheNewWindowWhenItIsPutOnAnotherAtOnce)
+{
+    // Taken off its window and put on a new one before its next tick: the new peer may sit where the
+    // old one did in memory, and the editor must still watch the new window, not the one that is gone.
+    auto& editor = open();
+    editor.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
+    vimo::test::putOnDesktop (editor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+
+    editor.removeFromDesktop();
+    vimo::test::putOnDesktop (editor);
+
+    editor.setVisible (false);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.content.isVisible(); }, 5000));
+    editor.setVisible (true);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+    editor.removeFromDesktop();
+}
