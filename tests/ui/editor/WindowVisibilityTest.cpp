@@ -123,14 +123,17 @@ TEST_F (WindowOutOfSight, TheEditorFollowsTheNewWindowWhenItIsPutOnAnotherAtOnce
     auto& editor = open();
     editor.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
     vimo::test::putOnDesktop (editor);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+    const auto hideAndShow = [&editor]
+    {
+        editor.setVisible (false);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.content.isVisible(); }, 5000));
+        editor.setVisible (true);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+    };
+    hideAndShow();   // the editor watches its first window
 
     editor.removeFromDesktop();
     vimo::test::putOnDesktop (editor);
-
-    editor.setVisible (false);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.content.isVisible(); }, 5000));
-    editor.setVisible (true);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+    hideAndShow();
     editor.removeFromDesktop();
 }
