@@ -26,10 +26,11 @@ void VimoZembEditor::say (const juce::String& text)
 void VimoZembEditor::followWindowVisibility()
 {
     auto* peer = getPeer();
-    if (! vimo::zemb::ui::WindowVisibility::enabled() || peer == watchedPeer)
+    const juce::uint32 peerId = peer != nullptr ? peer->getUniqueID() : 0;
+    if (! vimo::zemb::ui::WindowVisibility::enabled() || peerId == watchedPeerId)
         return;
 
-    watchedPeer = peer;
+    watchedPeerId = peerId;
     windowVisibility.reset();
     if (peer != nullptr)
         windowVisibility = std::make_unique<vimo::zemb::ui::WindowVisibility> (*peer, [this] (bool seen)

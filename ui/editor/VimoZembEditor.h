@@ -175,7 +175,9 @@ public:
     double lastTickMs = 0;   // when the timer last ran, on the high-resolution millisecond clock
     // Whether the window can be seen; while it cannot, the content is hidden and nothing paints.
     std::unique_ptr<vimo::zemb::ui::WindowVisibility> windowVisibility;
-    juce::ComponentPeer* watchedPeer = nullptr;
+    // The watched window's peer by its id, never by its address: a peer made again (the editor taken
+    // off its window and put on a new one) can take the old one's place in memory.
+    juce::uint32 watchedPeerId = 0;
     // The ground under everything, drawn once per skin and size (see paintGround).
     juce::Image groundImage;
     juce::String groundKey;

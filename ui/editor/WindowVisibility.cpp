@@ -36,11 +36,16 @@ WindowVisibility::WindowVisibility (juce::ComponentPeer& peer, std::function<voi
         mapped = attributes.map_state != IsUnmapped;
 
     fd = ConnectionNumber (d);
-    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readEvents(); });
+    juce::LinuxEventLoop::registerFdCallback (fd, [this, stillAlive = alive] (int)
+    {
+        if (*stillAlive)
+            readEvents();
+    });
 }
 
 WindowVisibility::~WindowVisibility()
 {
+    *alive = false;
     if (display == nullptr)
         return;
     juce::LinuxEventLoop::unregisterFdCallback (fd);

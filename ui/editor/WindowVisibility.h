@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace vimo::zemb::ui
 {
@@ -31,6 +32,11 @@ private:
     int fd = -1;
     bool mapped = true, covered = false;
     std::function<void (bool)> onChange;
+    // Held by the descriptor's callback and cleared when this watcher goes. The event loop copies the
+    // callbacks of every ready descriptor before it calls any, so one called before ours in the same
+    // round (a posted message that deletes the editor) can delete this watcher and ours still runs:
+    // it reads nothing once this says the watcher is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (WindowVisibility)
 };

@@ -6,6 +6,12 @@
 #include "tests/support/UiDesktop.h"
 #include "ui/editor/WindowVisibility.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 using vimo::test::pumpMessagesUntil;
@@ -51,6 +57,40 @@ TEST (WindowVisibility, FollowsTheWindowBeingUnmappedShownCoveredAndUncovered)
     window.removeFromDesktop();
 }
 
+TEST (WindowVisibility, ADeletedWatcherReadsNothingThoughItsEventsWereReadyInTheSameRound)
+{
+    // The event loop polls every descriptor, copies the callbacks of all that are ready, then calls
+    // them in order: the message queue's (opened first) before the watcher's connection. A posted
+    // message that deletes the watcher (the editor closed, or reset from the app's menu) while an
+    // event waits on that connection is followed, in the same round, by the watcher's callback.
+    juce::Component window;
+    window.setOpaque (true);
+    window.setBounds (quietCorner);
+    vimo::test::putOnDesktop (window);
+    ASSERT_NE (window.getPeer(), nullptr);
+
+    const auto fdsBefore = juce::LinuxEventLoopInternal::getRegisteredFds();
+    std::vector<bool> changes;
+    auto watcher = std::make_unique<WindowVisibility> (*window.getPeer(), [&] (bool seen) { changes.push_back (seen); });
+    int watcherFd = -1;
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        if (std::find (fdsBefore.begin(), fdsBefore.end(), fd) == fdsBefore.end())
+            watcherFd = fd;
+    ASSERT_GE (watcherFd, 0) << "the watcher has no connection of its own";
+
+    // An unmap waits on the watcher's connection, and no message has run since it was made.
+    ASSERT_TRUE (vimo::test::unmapWindow (window.getPeer()->getNativeHandle()));
+    pollfd ready { watcherFd, POLLIN, 0 };
+    ASSERT_EQ (::poll (&ready, 1, 5000), 1) << "the unmap never reached the watcher";
+
+    juce::MessageManager::callAsync ([&watcher] { watcher.reset(); });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return watcher == nullptr; }, 5000));
+    EXPECT_TRUE (vimo::test::pumpPostedMessages());
+    // Gone before it read the unmap: it tells nobody about it.
+    EXPECT_TRUE (changes.empty());
+    window.removeFromDesktop();
+}
+
 struct WindowOutOfSight : vimo::test::EditorRig
 {
     WindowOutOfSight() { WindowVisibility::enabled() = true; }
@@ -75,3 +115,25 @@ TEST_F (WindowOutOfSight, TheEditorStopsItsPagesAndTheSceneUntilTheWindowShowsAg
     editor.removeFromDesktop();
 }
 
+
+TEST_F (WindowOutOfSight, TheEditorFollowsTheNewWindowWhenItIsPutOnAnotherAtOnce)
+{
+    // Taken off its window and put on a new one before its next tick: the new peer may sit where the
+    // old one did in memory, and the editor must still watch the new window, not the one that is gone.
+    auto& editor = open();
+    editor.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
+    vimo::test::putOnDesktop (editor);
+    const auto hideAndShow = [&editor]
+    {
+        editor.setVisible (false);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.content.isVisible(); }, 5000));
+        editor.setVisible (true);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+    };
+    hideAndShow();   // the editor watches its first window
+
+    editor.removeFromDesktop();
+    vimo::test::putOnDesktop (editor);
+    hideAndShow();
+    editor.removeFromDesktop();
+}
