@@ -11,4 +11,10 @@ void putOnDesktop (juce::Component& component);
 
 // Whether the display shows the window with this native handle (a peer's `getNativeHandle()`).
 bool windowIsViewable (void* nativeHandle);
+
+// Handles now every window event the display has sent so far (a window's exposure when it is shown).
+// JUCE reads the display's events when its connection has bytes waiting; an event the X library read
+// along with a paint's completion waits in its queue until more bytes come, which on a busy machine
+// can be in the middle of a later step of the test, where its repaint is counted for that step.
+void handleWindowEventsSentSoFar();
 } // namespace vimo::test

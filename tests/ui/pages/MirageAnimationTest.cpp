@@ -5,6 +5,7 @@
 #include "engine/ParamIndex.h"
 #include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiDesktop.h"
 #include "tests/support/UiMessages.h"
 #include "tests/support/UiMouse.h"
 #include "ui/pages/MirageView.h"
@@ -66,8 +67,10 @@ struct ShownScene : ::testing::Test
         marker.setBounds (0, 0, 1, 1);
         scene.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         scene.setVisible (true);
-        // The tests tick by hand from a fresh start; the window gets its first paints meanwhile.
+        // The tests tick by hand from a fresh start; the window gets its first paints meanwhile, its
+        // exposure's among them.
         scene.stopTimer();
+        vimo::test::handleWindowEventsSentSoFar();
         EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return scene.paints > 0; }, 10000));
         awaitPaints();
         scene.paints = 0;
