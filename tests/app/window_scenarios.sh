@@ -197,10 +197,11 @@ expect_area_back() {
     [ "$apart" -lt 30 ] || fail "$3 ($apart pixels apart)"
 }
 
-# The popup menu the app shows now (JUCE names its menu windows "menu").
+# The popup menu the app shows now (JUCE names its menu windows "menu"), waited for up to 30 seconds:
+# a busy machine may take many seconds to open it.
 menu_window() {
     local menu
-    for _ in $(seq 30); do
+    for _ in $(seq 300); do
         menu=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' 2>/dev/null | head -n 1)
         [ -n "$menu" ] && { echo "$menu"; return 0; }
         sleep 0.1
@@ -220,18 +221,22 @@ menu_pick() {
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$top/menu.png"
     xdotool mousemove $((X + WIDTH / 3)) $((Y + $3)) sleep 0.3 click 1
-    for _ in $(seq 30); do
+    for _ in $(seq 300); do
         xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' >/dev/null 2>&1 || { sleep 0.3; return 0; }
         sleep 0.1
     done
-    fail "the menu at $1 $2 is still open 3 seconds after the pick"
+    fail "the menu at $1 $2 is still open 30 seconds after the pick"
 }
 
 quit_app() {
     echo "$app_pid" >"$top/go.part" && mv "$top/go.part" "$top/go"
     stop_pid "$closer_pid" 50 && [ "$last_status" = 0 ] || fail "the window could not be asked to close"
     closer_pid=
-    stop_pid "$app_pid" 300 || fail "the app did not quit within 30 seconds of its window being closed"
+    if ! stop_pid "$app_pid" 300; then
+        command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt" >"$top/app-stack.txt" 2>&1 \
+            && grep -E '^(Thread|#)' "$top/app-stack.txt"
+        fail "the app did not quit within 30 seconds of its window being closed"
+    fi
     [ "$last_status" = 0 ] || fail "the app exited with status $last_status"
     app_pid=
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 namespace vimo::test
 {
 void putOnDesktop (juce::Component& component)
@@ -16,5 +18,14 @@ void putOnDesktop (juce::Component& component)
                  && pumpMessagesUntil ([peer] { return windowIsViewable (peer->getNativeHandle()); }, 10000))
         << "the window never appeared";
     pumpPostedMessages();   // what showing it set going
+}
+
+void handleWindowEventsSentSoFar()
+{
+    // A round trip on JUCE's own display connection (it asks for the pointer's buttons): every event
+    // the display sent before its answer has been read by then.
+    juce::ignoreUnused (juce::ComponentPeer::getCurrentModifiersRealtime());
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
 }
 } // namespace vimo::test

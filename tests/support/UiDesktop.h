@@ -16,4 +16,10 @@ bool windowIsViewable (void* nativeHandle);
 // display has done it, so the event is on its way to whoever watches the window while no message
 // has run; false without a display.
 bool unmapWindow (void* nativeHandle);
+
+// Handles now every window event the display has sent so far (a window's exposure when it is shown).
+// JUCE reads the display's events when its connection has bytes waiting; an event the X library read
+// along with a paint's completion waits in its queue until more bytes come, which on a busy machine
+// can be in the middle of a later step of the test, where its repaint is counted for that step.
+void handleWindowEventsSentSoFar();
 } // namespace vimo::test

@@ -1,10 +1,12 @@
 // The editor's 50 ms poll and its status line. The processor never calls the editor; this tick reads
 // the levels, the preset name, the held switches, a pending MIDI RANDOM, the MIDI learn state and
-// the processor's status texts, and repaints only what changed.
+// the processor's status texts, and repaints only what changed; last, it hands JUCE the window input
+// its busy loop has not got round to (WindowInput.h).
 #include "ui/editor/VimoZembEditor.h"
 
 #include "content/Randomiser.h"
 #include "processor/VimoZembProcessor.h"
+#include "ui/editor/WindowInput.h"
 
 #include <cmath>
 
@@ -142,6 +144,9 @@ void VimoZembEditor::timerCallback()
         statusTime = nowMs;
         content.repaint (statusStrip());
     }
+
+    // Last: the input it handles may change anything above.
+    vimo::zemb::ui::windowInput::handleWaiting();
 }
 
 void VimoZembEditor::rollFromMidi()

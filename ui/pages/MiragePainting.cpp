@@ -191,7 +191,8 @@ void MirageView::paint (juce::Graphics& g)
     g.setColour (palette.headingFace ? palette.line.brighter (0.1f) : palette.line);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f, 1.0f);
 
-    paintMs = juce::Time::getMillisecondCounterHiRes() - t0;
+    paintEnd = juce::Time::getMillisecondCounterHiRes();
+    paintMs = paintEnd - t0;
 }
 
 //==============================================================================

@@ -200,6 +200,14 @@ void MirageView::resized()
 
 void MirageView::timerCallback()
 {
+    // After a paint the next frame waits twice that paint's time, so on a machine too busy to paint
+    // at the chosen rate the scene takes at most a third of the message thread. Frames back to back
+    // would leave none for the window's input and the other controls: JUCE's Linux loop posts a timer
+    // batch slower than 300 ms a second time and never reads the display while such batches follow
+    // each other. A change waits too and shows with the next frame.
+    if (const double since = juce::Time::getMillisecondCounterHiRes() - paintEnd; paintEnd > 0.0 && since < 2.0 * paintMs)
+        return;
+
     read();
 
     const auto& r = reading;

@@ -118,6 +118,7 @@ public:
     float sinceRipple = 1.0f;
     std::array<float, 4> ripples { -1.0f, -1.0f, -1.0f, -1.0f };
     double paintMs = 0.0;
+    double paintEnd = 0.0;          // ms when the last paint ended, 0 = none yet
     int skipCount = 0;
     float pixelScale = 1.0f;
     juce::Random random { 11 };

@@ -5,6 +5,7 @@
 #include "engine/ParamIndex.h"
 #include "processor/UndoStepNames.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/UiDesktop.h"
 #include "tests/support/UiMessages.h"
 #include "tests/support/UiMouse.h"
 #include "ui/pages/MirageView.h"
@@ -66,8 +67,10 @@ struct ShownScene : ::testing::Test
         marker.setBounds (0, 0, 1, 1);
         scene.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         scene.setVisible (true);
-        // The tests tick by hand from a fresh start; the window gets its first paints meanwhile.
+        // The tests tick by hand from a fresh start; the window gets its first paints meanwhile, its
+        // exposure's among them.
         scene.stopTimer();
+        vimo::test::handleWindowEventsSentSoFar();
         EXPECT_TRUE (vimo::test::pumpMessagesUntil ([this] { return scene.paints > 0; }, 10000));
         awaitPaints();
         scene.paints = 0;
@@ -83,12 +86,14 @@ struct ShownScene : ::testing::Test
 #endif
     }
 
-    // One tick as if ms had passed since the last one; returns whether it painted (when asked to wait
-    // for the paint).
-    bool tickAfter (double ms, bool waitForPaint = true)
+    // One tick as if ms had passed since the last one and, when sincePaint is given, that many ms since
+    // the last paint ended (otherwise as if none had yet: a busy machine's slow paints must not hold
+    // back the frames these tests count); returns whether it painted (when asked to wait for the paint).
+    bool tickAfter (double ms, bool waitForPaint = true, double sincePaint = -1.0)
     {
         const double start = juce::Time::getMillisecondCounterHiRes();
         scene.lastTick = start - ms;
+        scene.paintEnd = sincePaint < 0.0 ? 0.0 : start - sincePaint;
         const int before = scene.paints;
         scene.timerCallback();
         // The tick read the clock somewhere in this span after start; a busy machine stretches it.
@@ -172,6 +177,38 @@ TEST_F (ShownScene, StillRepaintsOnlyWhenSomethingChanged)
     EXPECT_TRUE (tickAfter (33));
     scene.pressed = false;
     EXPECT_FALSE (tickAfter (33));
+}
+
+TEST_F (ShownScene, AFrameWaitsTwiceTheLastPaintsTimeAfterIt)
+{
+    // A machine too busy to paint at the rate: the message thread keeps time for the window's input.
+    for (const int rate : { 0, 2 })
+    {
+        ScopedRate scoped (rate);
+        SCOPED_TRACE ("rate " + std::to_string (rate));
+        tickAfter (33);
+        const int ticks = scene.ticks;
+        const float clock = scene.clock;
+        const float mix = rate == 0 ? 0.3f : 0.6f;
+        setPlain (proc, param::vimoMix, mix);
+
+        // 150 ms after a paint of a second: no tick, no frame, the change waits.
+        scene.paintMs = 1000.0;
+        EXPECT_FALSE (tickAfter (33, true, 150.0));
+        EXPECT_EQ (scene.ticks, ticks);
+        EXPECT_EQ (scene.clock, clock);
+
+        // 250 ms after a paint of 100 ms: the tick is taken, and the change shows (at 30 FPS a slow
+        // paint may halve the frames, so only STILL, which shows every change, must paint it).
+        scene.paintMs = 100.0;
+        const bool painted = tickAfter (33, true, 250.0);
+        EXPECT_EQ (scene.ticks, ticks + 1);
+        EXPECT_NEAR (scene.reading.mix, mix, 1e-4f);
+        if (rate == 2)
+        {
+            EXPECT_TRUE (painted);
+        }
+    }
 }
 
 TEST_F (ShownScene, FifteenFramesASecondAnimateEverySecondTickOverBothTicksTime)
