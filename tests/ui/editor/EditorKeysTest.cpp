@@ -75,9 +75,13 @@ TEST_F (Keys, TheHeaderNamesTheKeysOfThisKeyboard)
     EXPECT_EQ (e.undoIcon.getTooltip(), "UNDO (ctrl-Z)");
     EXPECT_EQ (e.redoIcon.getTooltip(), "REDO (ctrl-shift-Z)");
     for (auto* child : e.content.getChildren())
+    {
         if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child))
+        {
             for (const char* mac : { "cmd", "option", "command" })
                 EXPECT_FALSE (tip->getTooltip().containsIgnoreCase (mac)) << tip->getTooltip();
+        }
+    }
 }
 
 TEST_F (Keys, EscapeBacksOutOfOneThingPerPressInItsOrder)

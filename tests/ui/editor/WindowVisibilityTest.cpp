@@ -99,20 +99,20 @@ struct WindowOutOfSight : vimo::test::EditorRig
 
 TEST_F (WindowOutOfSight, TheEditorStopsItsPagesAndTheSceneUntilTheWindowShowsAgain)
 {
-    auto& editor = open();
-    editor.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
-    vimo::test::putOnDesktop (editor);
-    auto& scene = editor.playPage.scene;
+    auto& e = open();
+    e.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
+    vimo::test::putOnDesktop (e);
+    auto& scene = e.playPage.scene;
     ASSERT_TRUE (pumpMessagesUntil ([&] { return scene.isTimerRunning(); }, 5000));
 
-    editor.setVisible (false);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.content.isVisible(); }, 5000));
+    e.setVisible (false);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! e.content.isVisible(); }, 5000));
     EXPECT_FALSE (scene.isTimerRunning());
 
-    editor.setVisible (true);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+    e.setVisible (true);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.content.isVisible(); }, 5000));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return scene.isTimerRunning(); }, 5000));
-    editor.removeFromDesktop();
+    e.removeFromDesktop();
 }
 
 
@@ -120,20 +120,20 @@ TEST_F (WindowOutOfSight, TheEditorFollowsTheNewWindowWhenItIsPutOnAnotherAtOnce
 {
     // Taken off its window and put on a new one before its next tick: the new peer may sit where the
     // old one did in memory, and the editor must still watch the new window, not the one that is gone.
-    auto& editor = open();
-    editor.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
-    vimo::test::putOnDesktop (editor);
-    const auto hideAndShow = [&editor]
+    auto& e = open();
+    e.setTopLeftPosition (quietCorner.getPosition() - juce::Point<int> (600, 500));
+    vimo::test::putOnDesktop (e);
+    const auto hideAndShow = [&e]
     {
-        editor.setVisible (false);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.content.isVisible(); }, 5000));
-        editor.setVisible (true);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.content.isVisible(); }, 5000));
+        e.setVisible (false);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! e.content.isVisible(); }, 5000));
+        e.setVisible (true);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return e.content.isVisible(); }, 5000));
     };
     hideAndShow();   // the editor watches its first window
 
-    editor.removeFromDesktop();
-    vimo::test::putOnDesktop (editor);
+    e.removeFromDesktop();
+    vimo::test::putOnDesktop (e);
     hideAndShow();
-    editor.removeFromDesktop();
+    e.removeFromDesktop();
 }
