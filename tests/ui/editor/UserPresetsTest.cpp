@@ -335,7 +335,11 @@ TEST_F (UserPresets, AFailedSaveKeepsTheNameSaysSoAndLeavesTheOldFile)
     ASSERT_TRUE (folder.deleteFile());
 
     // The file is there, but no temporary file beside it can be made: the process may open no
-    // more files.
+    // more files. The sanitizers' runtime needs descriptors of its own to check an object's type
+    // (it probes memory through a pipe), so under them a child with none reports false errors.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a child that may open no file cannot run under the sanitizers' runtime";
+#endif
     const auto existing = folder.getChildFile ("Kept.tambrelo");
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ASSERT_TRUE (existing.replaceWithText ("kept"));
