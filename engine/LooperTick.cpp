@@ -26,6 +26,11 @@ std::int64_t barOf (double beat, double samplesPerBeat) noexcept
 // can land a rounding error below it (at the loop's end, held just below it), which truncation would
 // take for the sample before.
 constexpr double dubIndexSlack = 1.0e-3;
+
+// The most samples one overdub tick writes, the one it lands on included. The fastest head a real loop
+// has moves 40 samples a tick (recorded at 20 bpm, played at 400 bpm at double speed); a beat grid
+// that no one could have recorded would otherwise make every tick write hundreds.
+constexpr int mostDubWritesPerTick = 64;
 } // namespace
 
 float Looper::heard (const float* data, int index) const noexcept
@@ -119,7 +124,8 @@ void Looper::blendSeam() noexcept
 
 // The samples between the last overdub write and index that the head passed over on its way, in the
 // play direction. A longer way than the head's move per tick (rounded up, and one for the beat's
-// rounding) is a jump, a relocated host or a wrap inside the section: nothing was passed over.
+// rounding) is a jump, a relocated host or a wrap inside the section: nothing was passed over. So is
+// one longer than a tick may write, whatever the move: a damaged grid costs no more than a real one.
 int Looper::passedOver (int index, int step, double move) const noexcept
 {
     if (lastDubIndex < 0 || lastDubIndex >= length)
@@ -128,7 +134,8 @@ int Looper::passedOver (int index, int step, double move) const noexcept
     int way = step > 0 ? index - lastDubIndex : lastDubIndex - index;
     if (way < 0)
         way += length;
-    const int longestMove = (int) std::ceil (move) + 1;
+    // min with the bound first, so that a huge or NaN move never reaches the conversion
+    const int longestMove = (int) std::min ((double) mostDubWritesPerTick, std::ceil (move) + 1.0);
     return way >= 2 && way <= longestMove ? way - 1 : 0;
 }
 

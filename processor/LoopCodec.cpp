@@ -26,6 +26,10 @@ constexpr double minLoopBeats = 1.0 / 16.0;     // a locked loop's length in bea
 constexpr double maxLoopBeats = 4096.0;         // 32 s is 213 beats even at 400 bpm
 constexpr double minSamplesPerBeat = 1.0;
 constexpr double maxSamplesPerBeat = 3.0 * highestRate * 4.0;   // 20 bpm at the top rate, with room
+// A locked loop's beat was the engine's clock's when it was recorded: 0.15 to 3 seconds (400 to 20 bpm).
+// A hundredth of room either way for the rounding of a resampled loop.
+constexpr double shortestBeatSeconds = 0.15 * 0.99;
+constexpr double longestBeatSeconds = 3.0 * 1.01;
 
 bool isBase64Symbol (juce::juce_wchar c) noexcept
 {
@@ -175,7 +179,7 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
     return out.fromBase64Encoding (text) && out.getSize() == (size_t) declared;
 }
 
-Looper::Snapshot checkedSnapshot (Looper::Snapshot s) noexcept
+Looper::Snapshot checkedSnapshot (Looper::Snapshot s, double rate) noexcept
 {
     if (s.state < Looper::empty || s.state > Looper::stopped)
         s.state = Looper::playing;
@@ -183,6 +187,8 @@ Looper::Snapshot checkedSnapshot (Looper::Snapshot s) noexcept
 
     const bool gridUsable = std::isfinite (s.samplesPerBeat) && s.samplesPerBeat >= minSamplesPerBeat
                             && s.samplesPerBeat <= maxSamplesPerBeat
+                            && s.samplesPerBeat >= shortestBeatSeconds * rate
+                            && s.samplesPerBeat <= longestBeatSeconds * rate
                             && std::isfinite (s.loopBeats) && s.loopBeats >= 0.0 && s.loopBeats <= maxLoopBeats
                             && (s.loopBeats == 0.0 || s.loopBeats >= minLoopBeats)
                             && std::isfinite (s.startBeat) && std::abs (s.startBeat) <= maxStartBeat;
@@ -267,7 +273,7 @@ std::unique_ptr<StoredLoop> readLoopElement (const juce::ValueTree& element)
         s.startBeat = numberOr (element, "startBeat", 0.0);
         s.samplesPerBeat = numberOr (element, "samplesPerBeat", defaultSamplesPerBeat);
         s.layers = numberOr (element, "layers", 1);
-        loop->snapshot = checkedSnapshot (s);
+        loop->snapshot = checkedSnapshot (s, rate);
         loop->rate = rate;
         return loop;
     }

@@ -45,8 +45,9 @@ std::unique_ptr<StoredLoop> readLoopElement (const juce::ValueTree& element);
 bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out);
 
 // The metadata as the looper may take it on the audio thread: a beat grid that is not a positive
-// finite number (or is absurd) leaves the loop unlocked on safe values; state and layers in range.
-Looper::Snapshot checkedSnapshot (Looper::Snapshot snapshot) noexcept;
+// finite number, is absurd or is a tempo no one could have recorded at (a beat's samples at this
+// rate) leaves the loop unlocked on safe values; state and layers in range.
+Looper::Snapshot checkedSnapshot (Looper::Snapshot snapshot, double rate) noexcept;
 
 // The loop resampled from its rate to targetRate (when they differ by more than 0.5 Hz), keeping at
 // most maxSamples of the result, which is all the looper can take; samplesPerBeat follows the ratio.

@@ -223,5 +223,5 @@ void VimoZembProcessor::giveBackLoop()
 
     loopcodec::resampleTo (*loop, looper.getSampleRate(), looper.getCapacity());
     // a loop shorter than two crossfades is dropped by the looper; a longer one cut to its capacity
-    looper.giveBack (loop->buffer, loopcodec::checkedSnapshot (loop->snapshot));
+    looper.giveBack (loop->buffer, loopcodec::checkedSnapshot (loop->snapshot, loop->rate));
 }

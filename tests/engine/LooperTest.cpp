@@ -485,21 +485,26 @@ TEST (Looper, SectionAtDoubleSpeedRunsThroughTheSecondQuarter)
 // sum, a power of two times the passes.
 TEST (Looper, EveryPassOfADubReachesEverySampleWhateverTheHostsTempo)
 {
-    struct Case { double bpm, speed; bool reverse; };
+    struct Case { double bpm, speed; bool reverse; double recordedBpm = 120.0; };
     constexpr int dubBars = 8;
     constexpr float input = 0.125f;
     constexpr double dubFrom = 8.0, dubTo = dubFrom + 4.0 * dubBars;
 
+    // The last row is the fastest head a real loop has: recorded at 20 bpm, dubbed at 400 bpm at
+    // double speed, 40 samples a tick.
     for (const auto c : { Case { 131.0, 1.0, false }, Case { 131.0, 1.0, true }, Case { 111.0, 1.0, false },
-                          Case { 120.0, 2.0, false }, Case { 173.3, 2.0, true } })
+                          Case { 120.0, 2.0, false }, Case { 173.3, 2.0, true }, Case { 400.0, 2.0, false, 20.0 } })
     {
-        SCOPED_TRACE (testing::Message() << c.bpm << " bpm, speed " << c.speed << (c.reverse ? ", reversed" : ""));
-        Rig rig;   // a bar of silence recorded at 120 bpm: 96000 samples
+        SCOPED_TRACE (testing::Message() << c.bpm << " bpm, speed " << c.speed << (c.reverse ? ", reversed" : "")
+                                         << ", recorded at " << c.recordedBpm << " bpm");
+        Rig rig;   // a bar of silence: 96000 samples at 120 bpm
+        const int barLength = (int) std::llround (4.0 * 60.0 / c.recordedBpm * rig.sampleRate);
+        rig.spb = 60.0 / c.recordedBpm * rig.sampleRate;
         rig.params.sync = true;
         rig.params.bars = 1;
         rig.hostSync = true;
         rig.press (Looper::press);
-        rig.run (96000 + 2 * rig.looper.getCrossfade());
+        rig.run (barLength + 2 * rig.looper.getCrossfade());
         ASSERT_EQ (rig.state(), Looper::playing);
 
         rig.spb = 60.0 / c.bpm * rig.sampleRate;
@@ -513,9 +518,9 @@ TEST (Looper, EveryPassOfADubReachesEverySampleWhateverTheHostsTempo)
 
         const auto loop = rig.loop();
         const int length = loop.getNumSamples();
-        ASSERT_EQ (length, 96000);
+        ASSERT_EQ (length, barLength);
         const double passes = dubBars * c.speed;
-        const int crossedAtASwitch = (int) std::ceil (c.speed * c.bpm / 120.0) + 1;   // the head's move per tick, and one
+        const int crossedAtASwitch = (int) std::ceil (c.speed * c.bpm / c.recordedBpm) + 1;   // the head's move per tick, and one
         int wrong = 0, first = -1;
         for (int i = 0; i < length; ++i)
         {
@@ -527,6 +532,45 @@ TEST (Looper, EveryPassOfADubReachesEverySampleWhateverTheHostsTempo)
         }
         EXPECT_EQ (wrong, 0) << "the first at " << first << " holds " << (first >= 0 ? loop.getSample (0, first) / input : 0.0f)
                              << " passes of " << passes;
+    }
+}
+
+// However a loop's beat grid was damaged, one overdub tick writes no more than 64 samples: a locked
+// 32-second loop of 0.167 beats (9.2 million samples a beat, a tempo no one plays) has its head move
+// 383 samples a tick under a 120 bpm host, and every one of them would be written each tick. The
+// writes are counted through the looper's change count, which moves on with each one.
+TEST (Looper, ADamagedBeatGridCostsAnOverdubTickNoMoreWritesThanARealLoopMay)
+{
+    struct Case { double speed; bool reverse; };
+    for (const auto c : { Case { 1.0, false }, Case { 2.0, false }, Case { 2.0, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "speed " << c.speed << (c.reverse ? ", reversed" : ""));
+        Rig rig;
+        juce::AudioBuffer<float> silence (2, 32 * 48000);
+        silence.clear();
+        ASSERT_TRUE (rig.looper.giveBack (silence, { Looper::playing, true, 0.167, 0.0, 9.2e6, 1 }));
+        rig.params.sync = true;
+        rig.params.speed = c.speed;
+        rig.params.reverse = c.reverse;
+        rig.hostSync = true;
+        rig.input = [] (std::int64_t) { return 0.25f; };
+        rig.chunk();
+        rig.press (Looper::press);
+        rig.run (48000);   // past the dub's fade-in and the spread undo copy
+        ASSERT_EQ (rig.state(), Looper::overdubbing);
+
+        std::uint64_t most = 0, total = 0;
+        constexpr int ticks = 4800;
+        for (int i = 0; i < ticks; ++i)
+        {
+            const auto before = rig.looper.changeCount();
+            rig.chunk (1);
+            const auto writes = rig.looper.changeCount() - before;
+            most = std::max (most, writes);
+            total += writes;
+        }
+        EXPECT_LE (most, 64u);
+        EXPECT_GE (total, (std::uint64_t) ticks) << "the dub still writes where the head lands";
     }
 }
 

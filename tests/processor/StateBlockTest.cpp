@@ -3,6 +3,7 @@
 #include "processor/LoopCodec.h"
 #include "processor/StateBlock.h"
 #include "processor/VimoZembProcessor.h"
+#include "tests/support/LoopRecording.h"
 #include "tests/support/OfflineRenderer.h"
 #include "tests/support/UiMessages.h"
 
@@ -466,6 +467,41 @@ TEST (StateBlock, ALoopWhoseCopyIsAlwaysOvertakenIsSavedFromItsLastWholeCopy)
     }
 }
 
+// A state whose locked loop stands for a tempo no one plays (32 seconds of 0.167 beats, 9.2 million
+// samples a beat) loads playing free, as any other unbelievable grid does; a dub over it under a
+// playing host then writes one sample a tick, as a free loop at speed 1 does, not the 383 its head
+// would sweep each tick locked to that grid. Each write moves the looper's change count on.
+TEST (StateBlock, AStoredGridNoOneCouldHaveRecordedLoadsFreeAndADubOverItWritesOneSampleATick)
+{
+    VimoZembProcessor p;
+    vimo::test::PlayingHost host (p, 48000.0, 120.0);
+    auto loop = loopElement (flacOf (32 * 48000, 48000.0), 48000.0);
+    loop.setProperty ("loopBeats", 0.167, nullptr);
+    loop.setProperty ("startBeat", 0.0, nullptr);
+    loop.setProperty ("samplesPerBeat", 9.2e6, nullptr);
+    load (p, blockOf (withLoop (treeOf (stateOf (p)), loop)));
+    host.playTo (1.0);
+
+    Looper::Snapshot snapshot;
+    juce::AudioBuffer<float> audio;
+    ASSERT_TRUE (p.engine.looper.getSnapshot (audio, snapshot));
+    EXPECT_FALSE (snapshot.locked);
+    EXPECT_EQ (audio.getNumSamples(), 32 * 48000);
+
+    host.input = [] (double) { return 0.25f; };
+    pressLoop (p);
+    host.playTo (5.0);   // past the dub's fade-in and its spread undo copy
+    ASSERT_EQ (p.engine.readouts.looperState.load(), Looper::overdubbing);
+
+    const auto before = p.engine.looper.changeCount();
+    constexpr int blocks = 100;
+    for (int i = 0; i < blocks; ++i)
+        host.block();
+    const auto writes = p.engine.looper.changeCount() - before;
+    EXPECT_GE (writes, (std::uint64_t) (blocks * vimo::test::PlayingHost::blockSize - 1));
+    EXPECT_LE (writes, (std::uint64_t) (blocks * vimo::test::PlayingHost::blockSize + 1));
+}
+
 TEST (StateBlock, ALoopShorterThanTwoCrossfadesIsNeverHandedOver)
 {
     // 2 x max((int) (0.006 x 48000), 16) = 576 samples
@@ -630,11 +666,14 @@ TEST (LoopCodec, Base64IsDecodedOnlyWhenItsCountAgreesWithItsText)
     }
 }
 
+// A locked loop's beat was the engine's clock's, 0.15 to 3 seconds (400 to 20 bpm) at the loop's rate.
+// A grid outside that, such as 32 seconds of 0.167 beats (9.2 million samples a beat at 48 kHz), was
+// never recorded, and would make the dub's head sweep hundreds of samples a tick.
 TEST (LoopCodec, UnusableBeatGridsLeaveTheLoopUnlockedOnSafeValues)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double loopBeats, startBeat, samplesPerBeat; bool usable; };
+    struct Case { double loopBeats, startBeat, samplesPerBeat; bool usable; double rate = 48000.0; };
     const Case cases[] = {
         { 4.0, 8.0, 24000.0, true },   { 0.0, 3.5, 22050.0, true },
         { 4.0, 8.0, 0.0, false },      { 4.0, 8.0, -24000.0, false }, { 4.0, 8.0, nan, false },
@@ -642,12 +681,19 @@ TEST (LoopCodec, UnusableBeatGridsLeaveTheLoopUnlockedOnSafeValues)
         { nan, 8.0, 24000.0, false },  { -4.0, 8.0, 24000.0, false }, { 1e-300, 8.0, 24000.0, false },
         { 1e300, 8.0, 24000.0, false }, { inf, 8.0, 24000.0, false },
         { 4.0, nan, 24000.0, false },  { 4.0, -inf, 24000.0, false }, { 4.0, 1e300, 24000.0, false },
+        // the tempo the grid stands for, at the loop's rate
+        { 0.167, 8.0, 9.2e6, false },
+        { 4.0, 8.0, 7200.0, true },     { 4.0, 8.0, 144000.0, true },             // 400 and 20 bpm
+        { 4.0, 8.0, 7000.0, false },    { 4.0, 8.0, 150000.0, false },            // 411 and 19.2 bpm
+        { 4.0, 8.0, 576000.0, true, 192000.0 }, { 4.0, 8.0, 576000.0, false, 44100.0 },
+        { 4.0, 8.0, 6615.0, true, 44100.0 },    { 4.0, 8.0, 6615.0, false, 96000.0 },
     };
 
     for (const auto& c : cases)
     {
-        const auto s = loopcodec::checkedSnapshot ({ Looper::stopped, true, c.loopBeats, c.startBeat, c.samplesPerBeat, 2 });
-        const auto label = juce::String (c.loopBeats) + " " + juce::String (c.startBeat) + " " + juce::String (c.samplesPerBeat);
+        const auto s = loopcodec::checkedSnapshot ({ Looper::stopped, true, c.loopBeats, c.startBeat, c.samplesPerBeat, 2 }, c.rate);
+        const auto label = juce::String (c.loopBeats) + " " + juce::String (c.startBeat) + " " + juce::String (c.samplesPerBeat)
+                           + " at " + juce::String (c.rate);
         EXPECT_EQ (s.state, Looper::stopped);
         EXPECT_EQ (s.layers, 2);
         if (c.usable)
@@ -665,10 +711,10 @@ TEST (LoopCodec, UnusableBeatGridsLeaveTheLoopUnlockedOnSafeValues)
         }
     }
 
-    EXPECT_EQ (loopcodec::checkedSnapshot ({ 99, false, 0, 0, 24000, 1 }).state, Looper::playing);
-    EXPECT_EQ (loopcodec::checkedSnapshot ({ -1, false, 0, 0, 24000, 1 }).state, Looper::playing);
-    EXPECT_EQ (loopcodec::checkedSnapshot ({ 3, false, 0, 0, 24000, -5 }).layers, 1);
-    EXPECT_EQ (loopcodec::checkedSnapshot ({ 3, false, 0, 0, 24000, std::numeric_limits<int>::max() }).layers,
+    EXPECT_EQ (loopcodec::checkedSnapshot ({ 99, false, 0, 0, 24000, 1 }, 48000.0).state, Looper::playing);
+    EXPECT_EQ (loopcodec::checkedSnapshot ({ -1, false, 0, 0, 24000, 1 }, 48000.0).state, Looper::playing);
+    EXPECT_EQ (loopcodec::checkedSnapshot ({ 3, false, 0, 0, 24000, -5 }, 48000.0).layers, 1);
+    EXPECT_EQ (loopcodec::checkedSnapshot ({ 3, false, 0, 0, 24000, std::numeric_limits<int>::max() }, 48000.0).layers,
                loopcodec::maxLayers);
 }
 
