@@ -91,9 +91,10 @@ void ZembEngine::writeMemory (int sample, float inL, float inR, float vimoL, flo
         if (bar != currentSongBar)
         {
             // the count that the bar's first sample had (or would have had)
+            const int64_t start = ownWriteCount - std::llround ((quarterBar - (double) bar) * 4.0 * clocks.samplesPerBeat);
             if (bar >= 0 && bar < MemoryStore::barMarkCount)
-                store.barMarks[(size_t) bar].store (ownWriteCount - std::llround ((quarterBar - (double) bar) * 4.0 * clocks.samplesPerBeat),
-                                                    std::memory_order_relaxed);
+                store.barMarks[(size_t) bar].store (start, std::memory_order_relaxed);
+            store.setBarLine (bar, start);
             currentSongBar = bar;
         }
     }

@@ -6,6 +6,21 @@
 
 namespace vimo::zemb
 {
+namespace
+{
+constexpr int barBits = 20;
+constexpr uint64_t barMask = (uint64_t (1) << barBits) - 1;
+constexpr int startBits = 64 - barBits;
+
+// The number nearest `reference` whose low `bits` bits are `low`.
+int64_t nearestWithLowBits (int64_t reference, uint64_t low, int bits) noexcept
+{
+    const uint64_t size = uint64_t (1) << bits;
+    const uint64_t ahead = (low - (uint64_t) reference) & (size - 1);
+    return ahead < size / 2 ? reference + (int64_t) ahead : reference - (int64_t) (size - ahead);
+}
+} // namespace
+
 MemoryStore::MemoryStore (double rate, int wantedCapacity)
     : sampleRate (rate),
       capacity (std::max (wantedCapacity, minimumCapacity)),
@@ -43,5 +58,23 @@ int64_t MemoryStore::getBarMark (int bar) const noexcept
         return -1;
 
     return barMarks[(std::size_t) bar].load (std::memory_order_relaxed);
+}
+
+void MemoryStore::setBarLine (int64_t bar, int64_t start) noexcept
+{
+    // release: a reader that sees this line also sees the write count of the samples before it
+    barLine.store (((uint64_t) start << barBits) | ((uint64_t) bar & barMask), std::memory_order_release);
+}
+
+MemoryStore::BarLine MemoryStore::getBarLine() const noexcept
+{
+    const auto word = barLine.load (std::memory_order_acquire);
+    const auto owners = (int64_t) songBar.load (std::memory_order_relaxed) - 1;
+    const auto written = writeCount.load (std::memory_order_relaxed);
+    if (owners < 0)
+        return {};
+
+    // The line is at most a block ahead of songBar, and its start at most a few bars behind the count.
+    return { nearestWithLowBits (owners, word & barMask, barBits), nearestWithLowBits (written, word >> barBits, startBits) };
 }
 } // namespace vimo::zemb

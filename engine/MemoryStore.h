@@ -48,6 +48,19 @@ public:
 
     int64_t getBarMark (int bar) const noexcept;   // −1 for an unmarked bar or one outside 0..1023
 
+    // The owner's current song bar (0-based) and the write count at its first sample, for any bar: the
+    // marks stop at bar 1024, and a song plays on past it.
+    struct BarLine
+    {
+        int64_t bar = -1;   // −1 while the owner marks no song bar
+        int64_t start = 0;
+    };
+
+    // Owner's audio thread, at each bar line.
+    void setBarLine (int64_t bar, int64_t start) noexcept;
+    // Any thread: the bar line as the owner last set it, while songBar says the owner marks a bar.
+    BarLine getBarLine() const noexcept;
+
     double sampleRate;
     int capacity;
     std::vector<int16_t, RingAllocator<int16_t>> left, right;
@@ -55,6 +68,10 @@ public:
     std::array<std::atomic<int64_t>, barMarkCount> barMarks;   // write count at each bar's first sample, −1 = none
     std::array<std::atomic<float>, overviewBins> overview;     // largest |sample| per 1/1800 of the ring
     std::atomic<uint32_t> songBar { 0 };                       // owner's current song bar + 1, 0 = none
+    // The current bar line in one word, so that a reader never pairs one bar with another's start: the
+    // bar's low 20 bits under the start's low 44. songBar and writeCount, never more than a bar or two
+    // away from them, give back the rest.
+    std::atomic<uint64_t> barLine { 0 };
 
 private:
     static int16_t load (const int16_t& s) noexcept { return __atomic_load_n (&s, __ATOMIC_RELAXED); }

@@ -82,6 +82,40 @@ TEST (MemoryStore, BarsOutsideTheMarkTableReadAsUnmarked)
     EXPECT_EQ (store.getBarMark (0), -1);
 }
 
+// The bar playing now and the write count at its first sample come back whole for any bar, however
+// long the song or the memory has run, and with a negative start (a song joined partway through its
+// first bar); also in the moment after a bar line, before the owner's songBar follows it.
+TEST (MemoryStore, TheBarLineGivesBackTheBarPlayingNowAndItsStartForAnyBar)
+{
+    struct Case { std::int64_t bar, start; std::uint32_t songBar; std::int64_t written; };
+    constexpr std::int64_t manyBars = std::int64_t (1) << 20, longRun = std::int64_t (1) << 44;
+    const Case cases[] = {
+        { 3, 1000, 4, 5000 },
+        { 1023, 4'000'000, 1024, 4'050'000 },
+        { 1500, 1'000'000'000, 1501, 1'000'090'000 },
+        { 0, -84000, 1, 12000 },
+        { manyBars + 5, longRun + 7, (std::uint32_t) manyBars + 6, longRun + 9000 },
+        { manyBars - 1, 3 * longRun - 1, (std::uint32_t) manyBars, 3 * longRun + 2 },
+        { 1025, 4'100'000, 1025, 4'100'003 },   // the line is a bar ahead of songBar
+        { 1024, 4'000'000, 1026, 4'200'000 },   // a host that went back a bar, songBar not yet told
+    };
+
+    for (const auto& c : cases)
+    {
+        MemoryStore store (48000.0, 4096);
+        store.setBarLine (c.bar, c.start);
+        store.songBar.store (c.songBar);
+        store.writeCount.store (c.written);
+        const auto line = store.getBarLine();
+        EXPECT_EQ (line.bar, c.bar) << "bar " << c.bar;
+        EXPECT_EQ (line.start, c.start) << "bar " << c.bar;
+    }
+
+    MemoryStore store (48000.0, 4096);
+    store.setBarLine (7, 1000);
+    EXPECT_EQ (store.getBarLine().bar, -1) << "no song bar while the owner marks none";
+}
+
 // The coding's rounding against the library's round-to-nearest-even, over every float from 0 to past
 // the clamp in steps of 7 (a quarter of a million per exponent near full scale, every tie among
 // them) and their negatives.

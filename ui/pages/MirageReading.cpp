@@ -9,6 +9,7 @@
 #include "processor/VimoZembProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vimo::zemb::ui
 {
@@ -25,20 +26,33 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 double frac (double x) { return x - std::floor (x); }
 
-// The song bar (1-based, up to songBar) in which the sample at ring position `position` was written:
-// the latest bar whose first sample's write count is not after it. 0 when no such bar is marked.
-int songBarAt (const MemoryStore& store, double position, int songBar)
+// The song bar (1-based) in which the sample at ring position `position` was written, 0 when the
+// memory marks no bar now. Where the memory's bar marks reach (bars 1 to 1024), the latest bar whose
+// first sample's write count is not after it, up to songBar. Past them, counted back from the bar
+// playing now, whose first sample the memory knows, in bars of the current tempo: a count back from
+// now itself would take in the part of the current bar already played.
+int songBarAt (const MemoryStore& store, double position, int songBar, double samplesPerBar)
 {
+    const auto now = store.getBarLine();
+    if (now.bar < 0)
+        return 0;
+
     const auto written = store.writeCount.load (relaxed);
     const double behind = frac (((double) (written % store.capacity) - position) / store.capacity) * store.capacity;
     const double count = (double) written - behind + barLineSlackSeconds * store.sampleRate;
+
+    const double beforeNow = (double) now.start - count;
+    const auto counted = now.bar + 1 - (beforeNow > 0.0 ? (int64_t) std::ceil (beforeNow / samplesPerBar) : 0);
+    if (counted > MemoryStore::barMarkCount)
+        return (int) std::min<int64_t> (counted, std::numeric_limits<int>::max());
+
     for (int bar = std::min (songBar, MemoryStore::barMarkCount); bar >= 1; --bar)
     {
         const auto mark = store.getBarMark (bar - 1);
         if (mark >= 0 && (double) mark <= count)
             return bar;
     }
-    return 0;
+    return (int) std::max<int64_t> (counted, 0);
 }
 } // namespace
 
@@ -103,7 +117,7 @@ void MirageView::read()
         // take in the part of the current bar already played: a window standing at a bar line would
         // be tagged with the bar before it whenever more than half the current bar has played.
         if (next.songBar > 0)
-            next.windowBar = songBarAt (store, start * store.capacity, next.songBar);
+            next.windowBar = songBarAt (store, start * store.capacity, next.songBar, spb * store.sampleRate);
     }
     else
     {

@@ -253,3 +253,88 @@ TEST (MirageReading, AWindowStandingAtASongBarIsTaggedWithThatBarOnEveryTick)
         }
     }
 }
+
+// The memory marks the song's bars 1 to 1024 only; a song plays on past them (the app counts its own
+// bars from the start, about 34 minutes at 120 bpm), or starts past them. Wherever it is, the window's
+// tag names the song bar its far end stands in, as the host's own beat places that sample, on every
+// tick: BARS AGO 2 holds it two bars behind the bar playing now, NOW sweeps it through the bars.
+TEST (MirageReading, AWindowPastTheLastMarkedBarIsTaggedWithTheSongBarItStandsIn)
+{
+    struct Case { double sampleRate, bpm; int firstBar, lastBar, reach; };
+    const Case cases[] = {
+        { 48000.0, 120.0, 1018, 1031, 1 },   // through the last marked bar, BARS AGO
+        { 44100.0, 128.0, 1020, 1028, 0 },   // through it, NOW; a bar of 82687.5 samples
+        { 48000.0, 140.0, 2000, 2005, 1 },   // a song that begins past it
+        { 44100.0, 97.3, 5000, 5004, 0 },
+    };
+    const juce::String separator (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+
+    // A row stops at its first wrong tick; the next row still runs.
+    const auto row = [&separator] (const Case& c)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.bpm) + " bpm, bars " + juce::String (c.firstBar)
+                      + " to " + juce::String (c.lastBar) + (c.reach == 0 ? ", NOW" : ", BARS AGO"));
+        VimoZembProcessor proc;
+        proc.setParameterPlain (param::vimoMode, 2.0f);      // GRAIN
+        proc.setParameterPlain (param::vimoLength, 11.0f);   // 1 BAR
+        proc.setParameterPlain (param::vimoFocus, 1.3f);     // NOW: the near end 1.3 s back
+        proc.setParameterPlain (167, (float) c.reach);
+        proc.setParameterPlain (168, 2.0f);                  // BARS AGO 2
+
+        const double beatsPerSample = c.bpm / 60.0 / c.sampleRate;
+        const double firstBeat = 4.0 * (c.firstBar - 1);
+        const int tick = (int) std::lround (0.033 * c.sampleRate);
+        juce::int64 played = 0;
+        vimo::test::RenderOptions options;
+        options.sampleRate = c.sampleRate;
+        options.blockSize = 256;
+        options.transport.bpm = c.bpm;
+        options.transport.playing = true;
+        const auto play = [&] (int samples)
+        {
+            options.transport.startBeat = firstBeat + (double) played * beatsPerSample;
+            vimo::test::renderOffline (proc, vimo::test::makeNoise (samples, 2, 0.25f, played + 1), options);
+            options.prepare = false;
+            played += samples;
+        };
+        play ((int) std::lround (3.0 * 4.0 / beatsPerSample));
+
+        MirageView view (proc);
+        const auto& store = *proc.engine.uiStore();
+        const double slack = 0.001 * c.sampleRate;
+        int checked = 0, beside = 0;
+        while (firstBeat + (double) played * beatsPerSample < 4.0 * c.lastBar)
+        {
+            play (tick);
+            view.timerCallback();
+            const auto& r = view.reading;
+            ASSERT_GT (r.windowLength, 0.0f);
+            const int songBar = (int) std::floor ((firstBeat + (double) played * beatsPerSample) / 4.0) + 1;
+            ASSERT_EQ (r.songBar, songBar);
+
+            // The bar of the window's far end by the host's beat at that sample. Within a millisecond
+            // of a bar line the window stands at the line, as the vimo reads a few samples behind.
+            const auto written = (double) store.writeCount.load();
+            const double start = proc.engine.readouts.windowStart.load() * store.capacity;
+            const double behind = std::fmod (std::fmod (written, store.capacity) - start + store.capacity, store.capacity);
+            const double quarters = (firstBeat + (written - behind) * beatsPerSample) / 4.0;
+            if (std::abs (quarters - std::round (quarters)) * 4.0 / beatsPerSample < 2.0 * slack)
+            {
+                ++beside;
+                continue;
+            }
+            const int windowBar = (int) std::floor (quarters) + 1;
+            if (c.reach == 1)
+                ASSERT_EQ (windowBar, songBar - 2) << "tick " << checked;
+
+            const auto tag = view.windowTag();
+            ASSERT_TRUE (tag.startsWith ("BAR " + juce::String (windowBar) + separator))
+                << tag << " where bar " << songBar << " plays, tick " << checked << ", "
+                << juce::String (std::fmod (quarters, 1.0), 3) << " of its bar";
+            ++checked;
+        }
+        EXPECT_GT (checked, 20 * beside) << "ticks beside a bar line are few";
+    };
+    for (const auto& c : cases)
+        row (c);
+}
