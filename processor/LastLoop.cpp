@@ -12,7 +12,9 @@ constexpr double statePatienceMs = 1000.0;   // a saved state waits this long fo
 bool LastLoop::keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper,
                      std::uint64_t change, juce::uint32 nowMs)
 {
-    if (result == Looper::Copy::overtaken)
+    attemptMs = nowMs;
+    overtaken = result == Looper::Copy::overtaken;
+    if (overtaken)
         return false;
 
     if (result == Looper::Copy::taken)
@@ -26,7 +28,6 @@ bool LastLoop::keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, con
     }
 
     copiedChange = change;
-    copiedMs = nowMs;
     known = true;
     return true;
 }
@@ -37,7 +38,7 @@ void LastLoop::refresh (const Looper& looper, juce::uint32 nowMs)
     const auto change = looper.changeCount();
     if (known && change == copiedChange)
         return;
-    if (copy != nullptr && nowMs - copiedMs < refreshMs)
+    if ((overtaken || copy != nullptr) && nowMs - attemptMs < refreshMs)
         return;
 
     auto fresh = std::make_unique<StoredLoop>();

@@ -16,7 +16,9 @@ namespace vimo::zemb
 class LastLoop
 {
 public:
-    // A loop that keeps changing (an overdub) is copied again at most this often.
+    // Each attempt copies the whole loop, megabytes for a long one: a loop that keeps changing (an
+    // overdub) is copied again at most this often, and after an overtaken attempt the timer waits this
+    // long whatever changed.
     static constexpr juce::uint32 refreshMs = 1000;
 
     // The timer's step: a fresh copy when the loop changed since the last one, one attempt only.
@@ -39,7 +41,8 @@ private:
 
     std::unique_ptr<StoredLoop> copy;
     std::uint64_t copiedChange = 0;   // the looper's change count just before the copy was taken
-    juce::uint32 copiedMs = 0;
     bool known = false;               // copy (or its absence) stands for the loop at copiedChange
+    juce::uint32 attemptMs = 0;       // when the last attempt, whole or overtaken, was made
+    bool overtaken = false;           // the last attempt was overtaken
 };
 } // namespace vimo::zemb

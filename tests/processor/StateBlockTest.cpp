@@ -89,6 +89,49 @@ juce::MemoryBlock blockOf (const juce::ValueTree& tree)
 
 void load (VimoZembProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
 
+// The audio thread serves `request` in one short block. Under a copy attempt it overtakes the copy, as
+// on a machine too loaded for the copy to catch the loop still: a request moves the looper's edit
+// count even when it has nothing to do.
+void serve (VimoZembProcessor& p, int request, double rate)
+{
+    p.engine.loopRequests.fetch_or (request);
+    tick (p, rate);
+}
+
+// The state saved while every copy attempt is overtaken by `request`.
+juce::MemoryBlock stateWhileOvertaken (VimoZembProcessor& p, int request, double rate)
+{
+    p.engine.looper.duringCopy = [&p, request, rate] { serve (p, request, rate); };
+    auto block = stateOf (p);
+    p.engine.looper.duringCopy = nullptr;
+    return block;
+}
+
+// Another instance at 48 kHz loads the block and plays the expected loop, to a step of the 16-bit FLAC stream;
+// when the looper held no loop, the block carries none.
+void expectLoopIn (const juce::MemoryBlock& block, const LoopCopy& expected)
+{
+    if (! expected.present)
+    {
+        EXPECT_FALSE (treeOf (block).getChildWithName ("LOOP").hasProperty ("flac")) << "no loop is saved as none";
+        return;
+    }
+
+    VimoZembProcessor b;
+    prepare (b, 48000.0);
+    load (b, block);
+    tick (b, 48000.0);
+    const auto restored = loopOf (b);
+    ASSERT_TRUE (restored.present) << "the state holds no loop";
+    ASSERT_EQ (restored.audio.getNumSamples(), expected.audio.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < expected.audio.getNumSamples(); ++i)
+            ASSERT_NEAR (restored.audio.getSample (ch, i), expected.audio.getSample (ch, i), sixteenBitStep)
+                << "channel " << ch << " sample " << i;
+    EXPECT_EQ (restored.snapshot.state, expected.snapshot.state);
+    EXPECT_EQ (restored.snapshot.layers, expected.snapshot.layers);
+}
+
 float valueOf (VimoZembProcessor& p, const char* id)
 {
     auto* param = p.apvts.getParameter (id);
@@ -417,40 +460,20 @@ TEST (StateBlock, ALoopWhoseCopyIsAlwaysOvertakenIsSavedFromItsLastWholeCopy)
     const auto recorded = loopOf (a);
     ASSERT_TRUE (recorded.present);
 
-    const auto overtaken = [&a] { a.engine.loopRequests.fetch_or (Looper::redo); tick (a, 48000.0); };
     const auto savedWhileOvertaken = [&]
     {
         // the timer's copy first, as in the app, where it runs every tenth of a second
         EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return a.lastLoop.isCurrent (a.engine.looper); }, 10000));
-        a.engine.looper.duringCopy = overtaken;
-        const auto block = stateOf (a);
-        a.engine.looper.duringCopy = nullptr;
-        return block;
-    };
-    const auto expectRecordedLoopIn = [&] (const juce::MemoryBlock& block)
-    {
-        VimoZembProcessor b;
-        prepare (b, 48000.0);
-        load (b, block);
-        tick (b, 48000.0);
-        const auto restored = loopOf (b);
-        ASSERT_TRUE (restored.present) << "the state holds no loop";
-        ASSERT_EQ (restored.audio.getNumSamples(), recorded.audio.getNumSamples());
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < recorded.audio.getNumSamples(); ++i)
-                ASSERT_NEAR (restored.audio.getSample (ch, i), recorded.audio.getSample (ch, i), sixteenBitStep)
-                    << "channel " << ch << " sample " << i;
-        EXPECT_EQ (restored.snapshot.state, recorded.snapshot.state);
-        EXPECT_EQ (restored.snapshot.layers, recorded.snapshot.layers);
+        return stateWhileOvertaken (a, Looper::redo, 48000.0);
     };
 
-    a.engine.looper.duringCopy = overtaken;
+    a.engine.looper.duringCopy = [&a] { serve (a, Looper::redo, 48000.0); };
     EXPECT_FALSE (loopOf (a).present) << "the interference should overtake every attempt";
     a.engine.looper.duringCopy = nullptr;
 
     {
         SCOPED_TRACE ("recorded");
-        expectRecordedLoopIn (savedWhileOvertaken());
+        expectLoopIn (savedWhileOvertaken(), recorded);
     }
 
     a.engine.loopRequests.fetch_or (Looper::clear);
@@ -462,8 +485,39 @@ TEST (StateBlock, ALoopWhoseCopyIsAlwaysOvertakenIsSavedFromItsLastWholeCopy)
     tick (a, 48000.0);
     {
         SCOPED_TRACE ("cleared and undone");
-        expectRecordedLoopIn (savedWhileOvertaken());
+        expectLoopIn (savedWhileOvertaken(), recorded);
     }
+}
+
+//==============================================================================
+// The kept loop copy as the processor's timer refreshes it, driven here on a clock of the test's own
+// with the timer's tick of a tenth of a second. Each attempt copies the whole loop: megabytes for a
+// long one.
+constexpr juce::uint32 timerTickMs = 100;
+
+// While the audio thread overtakes every attempt, the timer tries again only a second later, however
+// the loop changes in between.
+TEST (LastLoop, AnOvertakenCopyIsTriedAgainOnlyASecondLater)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+
+    int attempts = 0;
+    p.engine.looper.duringCopy = [&p, &attempts]
+    {
+        ++attempts;
+        serve (p, Looper::redo, 48000.0);
+    };
+    for (juce::uint32 now = 0; now < 3000; now += timerTickMs)
+    {
+        serve (p, Looper::redo, 48000.0);   // an edit since the last tick
+        p.lastLoop.refresh (p.engine.looper, now);
+    }
+    p.engine.looper.duringCopy = nullptr;
+
+    EXPECT_FALSE (p.lastLoop.isCurrent (p.engine.looper)) << "every attempt should have been overtaken";
+    EXPECT_EQ (attempts, 3) << "one attempt a second, at 0, 1 and 2 s";
 }
 
 TEST (StateBlock, ALoopShorterThanTwoCrossfadesIsNeverHandedOver)
