@@ -10,7 +10,7 @@ constexpr double statePatienceMs = 1000.0;   // a saved state waits this long fo
 } // namespace
 
 bool LastLoop::keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper,
-                     std::uint64_t change, juce::uint32 nowMs)
+                     std::uint32_t edits, std::uint64_t change, juce::uint32 nowMs)
 {
     attemptMs = nowMs;
     overtaken = result == Looper::Copy::overtaken;
@@ -28,30 +28,35 @@ bool LastLoop::keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, con
     }
 
     copiedChange = change;
+    copiedEdits = edits;
     known = true;
     return true;
 }
 
 void LastLoop::refresh (const Looper& looper, juce::uint32 nowMs)
 {
-    // The count is read before the copy: a change that lands during it makes the next tick copy again.
+    // The counts are read before the copy, the edits first: a change that lands later makes the next
+    // tick copy again.
+    const auto edits = looper.editCount();
     const auto change = looper.changeCount();
     if (known && change == copiedChange)
         return;
-    if ((overtaken || copy != nullptr) && nowMs - attemptMs < refreshMs)
+    const bool onlyDubbed = known && edits == copiedEdits;
+    if ((overtaken || onlyDubbed) && nowMs - attemptMs < refreshMs)
         return;
 
     auto fresh = std::make_unique<StoredLoop>();
     const auto result = looper.copyLoop (fresh->buffer, fresh->snapshot, 0.0);
-    keep (result, std::move (fresh), looper, change, nowMs);
+    keep (result, std::move (fresh), looper, edits, change, nowMs);
 }
 
 const StoredLoop* LastLoop::take (const Looper& looper)
 {
+    const auto edits = looper.editCount();
     const auto change = looper.changeCount();
     auto fresh = std::make_unique<StoredLoop>();
     const auto result = looper.copyLoop (fresh->buffer, fresh->snapshot, statePatienceMs);
-    keep (result, std::move (fresh), looper, change, juce::Time::getMillisecondCounter());
+    keep (result, std::move (fresh), looper, edits, change, juce::Time::getMillisecondCounter());
     return copy.get();
 }
 

@@ -16,9 +16,10 @@ namespace vimo::zemb
 class LastLoop
 {
 public:
-    // Each attempt copies the whole loop, megabytes for a long one: a loop that keeps changing (an
-    // overdub) is copied again at most this often, and after an overtaken attempt the timer waits this
-    // long whatever changed.
+    // Each attempt copies the whole loop, megabytes for a long one: after an overtaken attempt the
+    // timer waits this long whatever changed, and after a whole copy it waits this long while only
+    // overdub writes moved the loop. A change to the loop itself (UNDO, REDO, CLEAR, a new
+    // recording) is copied at the next tick.
     static constexpr juce::uint32 refreshMs = 1000;
 
     // The timer's step: a fresh copy when the loop changed since the last one, one attempt only.
@@ -36,11 +37,12 @@ public:
 
 private:
     // Keeps what a copy came to; false (the last copy kept) when it was overtaken.
-    bool keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper, std::uint64_t change,
-               juce::uint32 nowMs);
+    bool keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper, std::uint32_t edits,
+               std::uint64_t change, juce::uint32 nowMs);
 
     std::unique_ptr<StoredLoop> copy;
     std::uint64_t copiedChange = 0;   // the looper's change count just before the copy was taken
+    std::uint32_t copiedEdits = 0;    // and its structural edit count
     bool known = false;               // copy (or its absence) stands for the loop at copiedChange
     juce::uint32 attemptMs = 0;       // when the last attempt, whole or overtaken, was made
     bool overtaken = false;           // the last attempt was overtaken

@@ -107,6 +107,27 @@ juce::MemoryBlock stateWhileOvertaken (VimoZembProcessor& p, int request, double
     return block;
 }
 
+// LOOP on a playing loop overdubs a layer of noise, LOOP again plays on; then half a second more, so
+// the undo copy the overdub started is done.
+void dubLayer (VimoZembProcessor& p, double rate)
+{
+    pressLoop (p);
+    render (p, vimo::test::makeNoise ((int) (0.25 * rate), 2, 0.25f, 11), rate);
+    pressLoop (p);
+    render (p, vimo::test::makeNoise ((int) (0.5 * rate), 2, 0.0f), rate);
+}
+
+bool sameAudio (const LoopCopy& a, const LoopCopy& b)
+{
+    if (a.present != b.present || a.audio.getNumSamples() != b.audio.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.audio.getNumChannels(); ++ch)
+        for (int i = 0; i < a.audio.getNumSamples(); ++i)
+            if (a.audio.getSample (ch, i) != b.audio.getSample (ch, i))
+                return false;
+    return true;
+}
+
 // Another instance at 48 kHz loads the block and plays the expected loop, to a step of the 16-bit FLAC stream;
 // when the looper held no loop, the block carries none.
 void expectLoopIn (const juce::MemoryBlock& block, const LoopCopy& expected)
@@ -518,6 +539,86 @@ TEST (LastLoop, AnOvertakenCopyIsTriedAgainOnlyASecondLater)
 
     EXPECT_FALSE (p.lastLoop.isCurrent (p.engine.looper)) << "every attempt should have been overtaken";
     EXPECT_EQ (attempts, 3) << "one attempt a second, at 0, 1 and 2 s";
+}
+
+// UNDO, REDO, CLEAR or a new recording is copied at the next tick, even within the second after the
+// last whole copy: a state whose own copy is then overtaken carries the loop after the change, not
+// the one the user replaced.
+TEST (LastLoop, AChangeToTheLoopItselfIsCopiedAtTheNextTick)
+{
+    using Step = std::function<void (VimoZembProcessor&)>;
+    const Step undo = [] (VimoZembProcessor& p) { serve (p, Looper::undo, 48000.0); };
+    const Step redo = [] (VimoZembProcessor& p) { serve (p, Looper::redo, 48000.0); };
+    const Step clear = [] (VimoZembProcessor& p) { serve (p, Looper::clear, 48000.0); };
+    const Step newRecording = [] (VimoZembProcessor& p)
+    {
+        serve (p, Looper::clear, 48000.0);
+        recordLoop (p, 48000.0, 0.3, 5);
+        render (p, vimo::test::makeNoise (4800, 2, 0.25f), 48000.0);   // past the seam's crossfade
+    };
+
+    struct Case
+    {
+        const char* name;
+        Step before, change;
+        int idle;   // a request with nothing to do after the change, to overtake the state's copy
+    };
+    const Case cases[] = {
+        { "undo", nullptr, undo, Looper::undo },
+        { "redo", undo, redo, Looper::redo },
+        { "clear", nullptr, clear, Looper::redo },
+        { "a new recording", nullptr, newRecording, Looper::redo },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VimoZembProcessor p;
+        prepare (p, 48000.0);
+        recordLoop (p, 48000.0, 0.5);
+        dubLayer (p, 48000.0);
+        if (c.before)
+            c.before (p);
+
+        p.lastLoop.refresh (p.engine.looper, 0);
+        ASSERT_TRUE (p.lastLoop.isCurrent (p.engine.looper)) << "a whole copy before the change";
+        const auto replaced = loopOf (p);
+
+        c.change (p);
+        const auto changed = loopOf (p);
+        ASSERT_FALSE (sameAudio (changed, replaced)) << "the change should change the loop";
+
+        p.lastLoop.refresh (p.engine.looper, timerTickMs);
+        EXPECT_TRUE (p.lastLoop.isCurrent (p.engine.looper));
+        expectLoopIn (stateWhileOvertaken (p, c.idle, 48000.0), changed);
+    }
+}
+
+// Overdub writes alone still wait the second: a steady overdub moves the change count with every
+// sample it writes, yet makes no structural edit once it has started and its undo copy is done.
+TEST (LastLoop, ASteadyOverdubIsCopiedOnceASecond)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+    pressLoop (p);
+    render (p, vimo::test::makeNoise (24000, 2, 0.25f, 11), 48000.0);   // the overdub's start and undo copy
+    ASSERT_EQ (p.engine.readouts.looperState.load(), Looper::overdubbing);
+
+    const auto edits = p.engine.looper.editCount();
+    const auto changes = p.engine.looper.changeCount();
+    int copies = 0;
+    p.engine.looper.duringCopy = [&copies] { ++copies; };
+    for (juce::uint32 now = 0; now < 3000; now += timerTickMs)
+    {
+        render (p, vimo::test::makeNoise (4800, 2, 0.25f, now), 48000.0);
+        p.lastLoop.refresh (p.engine.looper, now);
+    }
+    p.engine.looper.duringCopy = nullptr;
+
+    EXPECT_GT (p.engine.looper.changeCount(), changes) << "the overdub should write";
+    EXPECT_EQ (p.engine.looper.editCount(), edits) << "a steady overdub makes no structural edit";
+    EXPECT_EQ (copies, 3) << "one copy a second, at 0, 1 and 2 s";
 }
 
 TEST (StateBlock, ALoopShorterThanTwoCrossfadesIsNeverHandedOver)
