@@ -6,10 +6,13 @@
 #include "tests/support/OfflineRenderer.h"
 #include "tests/support/UiMessages.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using vimo::zemb::Looper;
 using vimo::zemb::StoredLoop;
@@ -619,6 +622,44 @@ TEST (LastLoop, ASteadyOverdubIsCopiedOnceASecond)
     EXPECT_GT (p.engine.looper.changeCount(), changes) << "the overdub should write";
     EXPECT_EQ (p.engine.looper.editCount(), edits) << "a steady overdub makes no structural edit";
     EXPECT_EQ (copies, 3) << "one copy a second, at 0, 1 and 2 s";
+}
+
+// A host may ask for the state on a thread of its own while the message thread's timer refreshes the
+// kept copy: every state carries the loop, and neither thread frees or writes what the other reads.
+// The audio stays on the test thread, which only plays the loop (reads it) and flips UNDO and REDO so
+// that every refresh copies anew.
+TEST (LastLoop, AStateAskedForOnAnotherThreadWhileTheTimerRefreshesCarriesTheLoop)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+    dubLayer (p, 48000.0);
+    const int length = loopOf (p).audio.getNumSamples();
+
+    constexpr int saves = 20;
+    std::vector<juce::MemoryBlock> states;
+    std::atomic<bool> saved { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < saves; ++i)
+            states.push_back (stateOf (p));
+        saved = true;
+    });
+
+    for (bool undo = true; ! saved; undo = ! undo)
+    {
+        serve (p, undo ? Looper::undo : Looper::redo, 48000.0);
+        p.lastLoop.refresh (p.engine.looper, juce::Time::getMillisecondCounter());
+    }
+    host.join();
+
+    ASSERT_EQ ((int) states.size(), saves);
+    for (int i = 0; i < saves; ++i)
+    {
+        const auto loop = loopcodec::readLoopElement (treeOf (states[(size_t) i]).getChildWithName ("LOOP"));
+        ASSERT_NE (loop, nullptr) << "state " << i << " holds no loop";
+        EXPECT_EQ (loop->buffer.getNumSamples(), length) << "state " << i;
+    }
 }
 
 TEST (StateBlock, ALoopShorterThanTwoCrossfadesIsNeverHandedOver)
