@@ -43,8 +43,9 @@ void LastLoop::refresh (const Looper& looper, juce::uint32 nowMs)
     const auto start = startAttempt (looper);
     if (known && start.change == copiedChange)
         return;
+    // Signed: a state's attempt on another thread may be stamped a moment after this tick's time.
     const bool onlyDubbed = known && start.edits == copiedEdits;
-    if ((overtaken || onlyDubbed) && nowMs - attemptMs < refreshMs)
+    if ((overtaken || onlyDubbed) && (std::int32_t) (nowMs - attemptMs) < (std::int32_t) refreshMs)
         return;
 
     // The copy runs outside the lock: a state's copy may meanwhile wait a second for its own.

@@ -544,6 +544,27 @@ TEST (LastLoop, AnOvertakenCopyIsTriedAgainOnlyASecondLater)
     EXPECT_EQ (attempts, 3) << "one attempt a second, at 0, 1 and 2 s";
 }
 
+// A state's own copy that is overtaken holds the timer back the second too, even when the state was
+// saved on a host's thread and stamped a moment after the timer read its tick's time.
+TEST (LastLoop, AnOvertakenStateCopyHoldsTheTimerBackASecond)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+
+    const auto tickTime = juce::Time::getMillisecondCounter();
+    stateWhileOvertaken (p, Looper::redo, 48000.0);
+
+    int attempts = 0;
+    p.engine.looper.duringCopy = [&attempts] { ++attempts; };
+    serve (p, Looper::redo, 48000.0);
+    p.lastLoop.refresh (p.engine.looper, tickTime);
+    EXPECT_EQ (attempts, 0) << "the tick just before the state's attempt";
+    p.lastLoop.refresh (p.engine.looper, juce::Time::getMillisecondCounter() + vimo::zemb::LastLoop::refreshMs);
+    p.engine.looper.duringCopy = nullptr;
+    EXPECT_EQ (attempts, 1) << "a second later";
+}
+
 // UNDO, REDO, CLEAR or a new recording is copied at the next tick, even within the second after the
 // last whole copy: a state whose own copy is then overtaken carries the loop after the change, not
 // the one the user replaced.
