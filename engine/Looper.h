@@ -121,6 +121,10 @@ public:
         return editGeneration.load (std::memory_order_acquire) + dubSequence.load (std::memory_order_acquire);
     }
 
+    // Any thread: the structural edits alone, without the overdub writes, so a steady overdub leaves it
+    // still. Read before changeCount, it holds no edit that changeCount missed.
+    std::uint32_t editCount() const noexcept { return editGeneration.load (std::memory_order_acquire); }
+
     // Message thread: hands a loop at this looper's rate over to the audio thread, which plays it from
     // the next chunk. False (nothing handed over) when shorter than two crossfades; cut to capacity.
     bool giveBack (const juce::AudioBuffer<float>& audio, const Snapshot& snapshot);

@@ -1,5 +1,5 @@
 // The loop a saved state carries: the looper's fresh copy, or its last whole copy when the audio
-// thread overtakes the copy (LastLoop.h). Message thread only.
+// thread overtakes the copy (LastLoop.h). Any thread but the audio thread.
 #include "processor/LastLoop.h"
 
 namespace vimo::zemb
@@ -9,54 +9,83 @@ namespace
 constexpr double statePatienceMs = 1000.0;   // a saved state waits this long for a fresh copy
 } // namespace
 
-bool LastLoop::keep (Looper::Copy result, std::unique_ptr<StoredLoop> fresh, const Looper& looper,
-                     std::uint64_t change, juce::uint32 nowMs)
+LastLoop::Start LastLoop::startAttempt (const Looper& looper) const
 {
-    if (result == Looper::Copy::overtaken)
-        return false;
+    // The counts are read before the copy, the edits first: a change that lands later makes the next
+    // tick copy again.
+    const auto edits = looper.editCount();
+    return { edits, looper.changeCount(), forgets };
+}
 
-    if (result == Looper::Copy::taken)
-    {
-        fresh->rate = looper.getSampleRate();
-        copy = std::move (fresh);
-    }
-    else
-    {
-        copy.reset();
-    }
+void LastLoop::keep (Looper::Copy result, std::shared_ptr<const StoredLoop> fresh, const Start& start,
+                     juce::uint32 nowMs)
+{
+    if (start.forgets != forgets)
+        return;   // a copy of the loop the looper held before it got one from elsewhere
 
-    copiedChange = change;
-    copiedMs = nowMs;
+    attemptMs = nowMs;
+    overtaken = result == Looper::Copy::overtaken;
+
+    // Two copies can run at once (the timer's and a state's); the one that started later holds the
+    // newer loop, as the change count only grows.
+    if (overtaken || (known && start.change < copiedChange))
+        return;
+
+    copy = result == Looper::Copy::taken ? std::move (fresh) : nullptr;
+    copiedChange = start.change;
+    copiedEdits = start.edits;
     known = true;
-    return true;
 }
 
 void LastLoop::refresh (const Looper& looper, juce::uint32 nowMs)
 {
-    // The count is read before the copy: a change that lands during it makes the next tick copy again.
-    const auto change = looper.changeCount();
-    if (known && change == copiedChange)
+    std::unique_lock<std::mutex> guard (lock);
+    const auto start = startAttempt (looper);
+    if (known && start.change == copiedChange)
         return;
-    if (copy != nullptr && nowMs - copiedMs < refreshMs)
+    // Signed: a state's attempt on another thread may be stamped a moment after this tick's time.
+    const bool onlyDubbed = known && start.edits == copiedEdits;
+    if ((overtaken || onlyDubbed) && (std::int32_t) (nowMs - attemptMs) < (std::int32_t) refreshMs)
         return;
 
-    auto fresh = std::make_unique<StoredLoop>();
+    // The copy runs outside the lock: a state's copy may meanwhile wait a second for its own.
+    guard.unlock();
+    auto fresh = std::make_shared<StoredLoop>();
     const auto result = looper.copyLoop (fresh->buffer, fresh->snapshot, 0.0);
-    keep (result, std::move (fresh), looper, change, nowMs);
+    fresh->rate = looper.getSampleRate();
+
+    guard.lock();
+    keep (result, std::move (fresh), start, nowMs);
 }
 
-const StoredLoop* LastLoop::take (const Looper& looper)
+std::shared_ptr<const StoredLoop> LastLoop::take (const Looper& looper)
 {
-    const auto change = looper.changeCount();
-    auto fresh = std::make_unique<StoredLoop>();
+    std::unique_lock<std::mutex> guard (lock);
+    const auto start = startAttempt (looper);
+
+    guard.unlock();
+    auto fresh = std::make_shared<StoredLoop>();
     const auto result = looper.copyLoop (fresh->buffer, fresh->snapshot, statePatienceMs);
-    keep (result, std::move (fresh), looper, change, juce::Time::getMillisecondCounter());
-    return copy.get();
+    fresh->rate = looper.getSampleRate();
+
+    guard.lock();
+    keep (result, fresh, start, juce::Time::getMillisecondCounter());
+    if (result == Looper::Copy::overtaken)
+        return copy;
+    return result == Looper::Copy::taken ? std::move (fresh) : nullptr;
 }
 
-void LastLoop::forget() noexcept
+bool LastLoop::isCurrent (const Looper& looper) const
 {
+    const std::lock_guard<std::mutex> guard (lock);
+    return known && copiedChange == looper.changeCount();
+}
+
+void LastLoop::forget()
+{
+    const std::lock_guard<std::mutex> guard (lock);
     copy.reset();
     known = false;
+    ++forgets;
 }
 } // namespace vimo::zemb

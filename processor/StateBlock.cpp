@@ -99,8 +99,8 @@ void VimoZembProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // A loop still waiting to go back is the loop of this song; else whatever the looper holds (its
     // last whole copy when the audio thread overtakes the copy).
-    t.appendChild (loopcodec::makeLoopElement (keptLoop != nullptr ? keptLoop.get() : lastLoop.take (engine.looper)),
-                   nullptr);
+    const auto looperLoop = keptLoop == nullptr ? lastLoop.take (engine.looper) : nullptr;
+    t.appendChild (loopcodec::makeLoopElement (keptLoop != nullptr ? keptLoop.get() : looperLoop.get()), nullptr);
 
     juce::ValueTree band ("BAND");
     band.setProperty ("id", bandId, nullptr);
@@ -208,7 +208,7 @@ void VimoZembProcessor::keepLoopAside()
     if (! prepared || keptLoop != nullptr)
         return;
 
-    if (const auto* loop = lastLoop.take (engine.looper))
+    if (const auto loop = lastLoop.take (engine.looper))
         keptLoop = std::make_unique<KeptLoop> (*loop);
 }
 

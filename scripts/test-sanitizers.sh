@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the tests under the sanitizers, each in its own build folder:
 #   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer (VIMO_SANITIZE), every test through CTest;
-#   build-tsan: ThreadSanitizer, the band stress test only (instances rendering on their own threads
-#               while the message thread joins, leaves and switches sources).
+#   build-tsan: ThreadSanitizer, the band stress test (instances rendering on their own threads while
+#               the message thread joins, leaves and switches sources) and the state asked for on a
+#               host's thread while the timer refreshes the kept loop copy.
 # Usage: scripts/test-sanitizers.sh [asan|tsan]   (both when no argument is given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,5 +32,5 @@ if [ "$which" = all ] || [ "$which" = tsan ]; then
         "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
     cmake --build build-tsan -j "$jobs" --target processor_tests
     (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        on_display ./processor_tests --gtest_filter='BandStress.*')
+        on_display ./processor_tests --gtest_filter='BandStress.*:LastLoop.AStateAskedForOnAnotherThreadWhileTheTimerRefreshesCarriesTheLoop')
 fi

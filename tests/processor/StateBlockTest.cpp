@@ -7,10 +7,13 @@
 #include "tests/support/OfflineRenderer.h"
 #include "tests/support/UiMessages.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using vimo::zemb::Looper;
 using vimo::zemb::StoredLoop;
@@ -89,6 +92,70 @@ juce::MemoryBlock blockOf (const juce::ValueTree& tree)
 }
 
 void load (VimoZembProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
+
+// The audio thread serves `request` in one short block. Under a copy attempt it overtakes the copy, as
+// on a machine too loaded for the copy to catch the loop still: a request moves the looper's edit
+// count even when it has nothing to do.
+void serve (VimoZembProcessor& p, int request, double rate)
+{
+    p.engine.loopRequests.fetch_or (request);
+    tick (p, rate);
+}
+
+// The state saved while every copy attempt is overtaken by `request`.
+juce::MemoryBlock stateWhileOvertaken (VimoZembProcessor& p, int request, double rate)
+{
+    p.engine.looper.duringCopy = [&p, request, rate] { serve (p, request, rate); };
+    auto block = stateOf (p);
+    p.engine.looper.duringCopy = nullptr;
+    return block;
+}
+
+// LOOP on a playing loop overdubs a layer of noise, LOOP again plays on; then half a second more, so
+// the undo copy the overdub started is done.
+void dubLayer (VimoZembProcessor& p, double rate)
+{
+    pressLoop (p);
+    render (p, vimo::test::makeNoise ((int) (0.25 * rate), 2, 0.25f, 11), rate);
+    pressLoop (p);
+    render (p, vimo::test::makeNoise ((int) (0.5 * rate), 2, 0.0f), rate);
+}
+
+bool sameAudio (const LoopCopy& a, const LoopCopy& b)
+{
+    if (a.present != b.present || a.audio.getNumSamples() != b.audio.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.audio.getNumChannels(); ++ch)
+        for (int i = 0; i < a.audio.getNumSamples(); ++i)
+            if (a.audio.getSample (ch, i) != b.audio.getSample (ch, i))
+                return false;
+    return true;
+}
+
+// Another instance at 48 kHz loads the block and plays the expected loop, to a step of the 16-bit FLAC stream;
+// when the looper held no loop, the block carries none.
+void expectLoopIn (const juce::MemoryBlock& block, const LoopCopy& expected)
+{
+    if (! expected.present)
+    {
+        EXPECT_FALSE (treeOf (block).getChildWithName ("LOOP").hasProperty ("flac")) << "no loop is saved as none";
+        return;
+    }
+
+    VimoZembProcessor b;
+    prepare (b, 48000.0);
+    load (b, block);
+    tick (b, 48000.0);
+    const auto restored = loopOf (b);
+    ASSERT_TRUE (restored.present) << "the state holds no loop";
+    ASSERT_EQ (restored.audio.getNumSamples(), expected.audio.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < expected.audio.getNumSamples(); ++i)
+            ASSERT_NEAR (restored.audio.getSample (ch, i), expected.audio.getSample (ch, i), sixteenBitStep)
+                << "channel " << ch << " sample " << i;
+    EXPECT_EQ (restored.snapshot.state, expected.snapshot.state);
+    EXPECT_EQ (restored.snapshot.layers, expected.snapshot.layers);
+}
 
 float valueOf (VimoZembProcessor& p, const char* id)
 {
@@ -418,40 +485,20 @@ TEST (StateBlock, ALoopWhoseCopyIsAlwaysOvertakenIsSavedFromItsLastWholeCopy)
     const auto recorded = loopOf (a);
     ASSERT_TRUE (recorded.present);
 
-    const auto overtaken = [&a] { a.engine.loopRequests.fetch_or (Looper::redo); tick (a, 48000.0); };
     const auto savedWhileOvertaken = [&]
     {
         // the timer's copy first, as in the app, where it runs every tenth of a second
         EXPECT_TRUE (vimo::test::pumpMessagesUntil ([&] { return a.lastLoop.isCurrent (a.engine.looper); }, 10000));
-        a.engine.looper.duringCopy = overtaken;
-        const auto block = stateOf (a);
-        a.engine.looper.duringCopy = nullptr;
-        return block;
-    };
-    const auto expectRecordedLoopIn = [&] (const juce::MemoryBlock& block)
-    {
-        VimoZembProcessor b;
-        prepare (b, 48000.0);
-        load (b, block);
-        tick (b, 48000.0);
-        const auto restored = loopOf (b);
-        ASSERT_TRUE (restored.present) << "the state holds no loop";
-        ASSERT_EQ (restored.audio.getNumSamples(), recorded.audio.getNumSamples());
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < recorded.audio.getNumSamples(); ++i)
-                ASSERT_NEAR (restored.audio.getSample (ch, i), recorded.audio.getSample (ch, i), sixteenBitStep)
-                    << "channel " << ch << " sample " << i;
-        EXPECT_EQ (restored.snapshot.state, recorded.snapshot.state);
-        EXPECT_EQ (restored.snapshot.layers, recorded.snapshot.layers);
+        return stateWhileOvertaken (a, Looper::redo, 48000.0);
     };
 
-    a.engine.looper.duringCopy = overtaken;
+    a.engine.looper.duringCopy = [&a] { serve (a, Looper::redo, 48000.0); };
     EXPECT_FALSE (loopOf (a).present) << "the interference should overtake every attempt";
     a.engine.looper.duringCopy = nullptr;
 
     {
         SCOPED_TRACE ("recorded");
-        expectRecordedLoopIn (savedWhileOvertaken());
+        expectLoopIn (savedWhileOvertaken(), recorded);
     }
 
     a.engine.loopRequests.fetch_or (Looper::clear);
@@ -463,7 +510,177 @@ TEST (StateBlock, ALoopWhoseCopyIsAlwaysOvertakenIsSavedFromItsLastWholeCopy)
     tick (a, 48000.0);
     {
         SCOPED_TRACE ("cleared and undone");
-        expectRecordedLoopIn (savedWhileOvertaken());
+        expectLoopIn (savedWhileOvertaken(), recorded);
+    }
+}
+
+//==============================================================================
+// The kept loop copy as the processor's timer refreshes it, driven here on a clock of the test's own
+// with the timer's tick of a tenth of a second. Each attempt copies the whole loop: megabytes for a
+// long one.
+constexpr juce::uint32 timerTickMs = 100;
+
+// While the audio thread overtakes every attempt, the timer tries again only a second later, however
+// the loop changes in between.
+TEST (LastLoop, AnOvertakenCopyIsTriedAgainOnlyASecondLater)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+
+    int attempts = 0;
+    p.engine.looper.duringCopy = [&p, &attempts]
+    {
+        ++attempts;
+        serve (p, Looper::redo, 48000.0);
+    };
+    for (juce::uint32 now = 0; now < 3000; now += timerTickMs)
+    {
+        serve (p, Looper::redo, 48000.0);   // an edit since the last tick
+        p.lastLoop.refresh (p.engine.looper, now);
+    }
+    p.engine.looper.duringCopy = nullptr;
+
+    EXPECT_FALSE (p.lastLoop.isCurrent (p.engine.looper)) << "every attempt should have been overtaken";
+    EXPECT_EQ (attempts, 3) << "one attempt a second, at 0, 1 and 2 s";
+}
+
+// A state's own copy that is overtaken holds the timer back the second too, even when the state was
+// saved on a host's thread and stamped a moment after the timer read its tick's time.
+TEST (LastLoop, AnOvertakenStateCopyHoldsTheTimerBackASecond)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+
+    const auto tickTime = juce::Time::getMillisecondCounter();
+    stateWhileOvertaken (p, Looper::redo, 48000.0);
+
+    int attempts = 0;
+    p.engine.looper.duringCopy = [&attempts] { ++attempts; };
+    serve (p, Looper::redo, 48000.0);
+    p.lastLoop.refresh (p.engine.looper, tickTime);
+    EXPECT_EQ (attempts, 0) << "the tick just before the state's attempt";
+    p.lastLoop.refresh (p.engine.looper, juce::Time::getMillisecondCounter() + vimo::zemb::LastLoop::refreshMs);
+    p.engine.looper.duringCopy = nullptr;
+    EXPECT_EQ (attempts, 1) << "a second later";
+}
+
+// UNDO, REDO, CLEAR or a new recording is copied at the next tick, even within the second after the
+// last whole copy: a state whose own copy is then overtaken carries the loop after the change, not
+// the one the user replaced.
+TEST (LastLoop, AChangeToTheLoopItselfIsCopiedAtTheNextTick)
+{
+    using Step = std::function<void (VimoZembProcessor&)>;
+    const Step undo = [] (VimoZembProcessor& p) { serve (p, Looper::undo, 48000.0); };
+    const Step redo = [] (VimoZembProcessor& p) { serve (p, Looper::redo, 48000.0); };
+    const Step clear = [] (VimoZembProcessor& p) { serve (p, Looper::clear, 48000.0); };
+    const Step newRecording = [] (VimoZembProcessor& p)
+    {
+        serve (p, Looper::clear, 48000.0);
+        recordLoop (p, 48000.0, 0.3, 5);
+        render (p, vimo::test::makeNoise (4800, 2, 0.25f), 48000.0);   // past the seam's crossfade
+    };
+
+    struct Case
+    {
+        const char* name;
+        Step before, change;
+        int idle;   // a request with nothing to do after the change, to overtake the state's copy
+    };
+    const Case cases[] = {
+        { "undo", nullptr, undo, Looper::undo },
+        { "redo", undo, redo, Looper::redo },
+        { "clear", nullptr, clear, Looper::redo },
+        { "a new recording", nullptr, newRecording, Looper::redo },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VimoZembProcessor p;
+        prepare (p, 48000.0);
+        recordLoop (p, 48000.0, 0.5);
+        dubLayer (p, 48000.0);
+        if (c.before)
+            c.before (p);
+
+        p.lastLoop.refresh (p.engine.looper, 0);
+        ASSERT_TRUE (p.lastLoop.isCurrent (p.engine.looper)) << "a whole copy before the change";
+        const auto replaced = loopOf (p);
+
+        c.change (p);
+        const auto changed = loopOf (p);
+        ASSERT_FALSE (sameAudio (changed, replaced)) << "the change should change the loop";
+
+        p.lastLoop.refresh (p.engine.looper, timerTickMs);
+        EXPECT_TRUE (p.lastLoop.isCurrent (p.engine.looper));
+        expectLoopIn (stateWhileOvertaken (p, c.idle, 48000.0), changed);
+    }
+}
+
+// Overdub writes alone still wait the second: a steady overdub moves the change count with every
+// sample it writes, yet makes no structural edit once it has started and its undo copy is done.
+TEST (LastLoop, ASteadyOverdubIsCopiedOnceASecond)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+    pressLoop (p);
+    render (p, vimo::test::makeNoise (24000, 2, 0.25f, 11), 48000.0);   // the overdub's start and undo copy
+    ASSERT_EQ (p.engine.readouts.looperState.load(), Looper::overdubbing);
+
+    const auto edits = p.engine.looper.editCount();
+    const auto changes = p.engine.looper.changeCount();
+    int copies = 0;
+    p.engine.looper.duringCopy = [&copies] { ++copies; };
+    for (juce::uint32 now = 0; now < 3000; now += timerTickMs)
+    {
+        render (p, vimo::test::makeNoise (4800, 2, 0.25f, now), 48000.0);
+        p.lastLoop.refresh (p.engine.looper, now);
+    }
+    p.engine.looper.duringCopy = nullptr;
+
+    EXPECT_GT (p.engine.looper.changeCount(), changes) << "the overdub should write";
+    EXPECT_EQ (p.engine.looper.editCount(), edits) << "a steady overdub makes no structural edit";
+    EXPECT_EQ (copies, 3) << "one copy a second, at 0, 1 and 2 s";
+}
+
+// A host may ask for the state on a thread of its own while the message thread's timer refreshes the
+// kept copy: every state carries the loop, and neither thread frees or writes what the other reads.
+// The audio stays on the test thread, which only plays the loop (reads it) and flips UNDO and REDO so
+// that every refresh copies anew.
+TEST (LastLoop, AStateAskedForOnAnotherThreadWhileTheTimerRefreshesCarriesTheLoop)
+{
+    VimoZembProcessor p;
+    prepare (p, 48000.0);
+    recordLoop (p, 48000.0, 0.5);
+    dubLayer (p, 48000.0);
+    const int length = loopOf (p).audio.getNumSamples();
+
+    constexpr int saves = 20;
+    std::vector<juce::MemoryBlock> states;
+    std::atomic<bool> saved { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < saves; ++i)
+            states.push_back (stateOf (p));
+        saved = true;
+    });
+
+    for (bool undo = true; ! saved; undo = ! undo)
+    {
+        serve (p, undo ? Looper::undo : Looper::redo, 48000.0);
+        p.lastLoop.refresh (p.engine.looper, juce::Time::getMillisecondCounter());
+    }
+    host.join();
+
+    ASSERT_EQ ((int) states.size(), saves);
+    for (int i = 0; i < saves; ++i)
+    {
+        const auto loop = loopcodec::readLoopElement (treeOf (states[(size_t) i]).getChildWithName ("LOOP"));
+        ASSERT_NE (loop, nullptr) << "state " << i << " holds no loop";
+        EXPECT_EQ (loop->buffer.getNumSamples(), length) << "state " << i;
     }
 }
 
