@@ -43,6 +43,34 @@ double playedSilence (VimoZembProcessor& proc)
     play (proc, 0.1, 0.0f);
     return proc.engine.uiStore()->capacity / proc.engine.sampleRate;
 }
+// A host playing a song through the processor from `firstBeat`, in pieces of any length, the way the
+// scene's timer sees it: each piece starts on the beat the samples played so far have reached.
+struct PlayingSong
+{
+    PlayingSong (VimoZembProcessor& p, double sampleRate, double bpm, double firstBeat)
+        : proc (p), beatsPerSample (bpm / 60.0 / sampleRate), first (firstBeat)
+    {
+        options.sampleRate = sampleRate;
+        options.blockSize = 256;
+        options.transport.bpm = bpm;
+        options.transport.playing = true;
+    }
+
+    void play (int samples)
+    {
+        options.transport.startBeat = beatNow();
+        vimo::test::renderOffline (proc, vimo::test::makeNoise (samples, 2, 0.25f, played + 1), options);
+        options.prepare = false;
+        played += samples;
+    }
+
+    double beatNow() const { return first + (double) played * beatsPerSample; }
+
+    VimoZembProcessor& proc;
+    const double beatsPerSample, first;
+    juce::int64 played = 0;
+    vimo::test::RenderOptions options;
+};
 } // namespace
 
 TEST (MirageReading, BarsOfTheMemoryShowTheLoudnessTheEngineWroteForThem)
@@ -215,23 +243,10 @@ TEST (MirageReading, AWindowStandingAtASongBarIsTaggedWithThatBarOnEveryTick)
 
         // The song starts three bars before the window's bar and plays up to the end of the bar after
         // it; the scene then reads while three more bars play.
-        const double beatsPerSample = c.bpm / 60.0 / c.sampleRate;
-        const double firstBeat = 4.0 * (c.bar - 4);
+        PlayingSong song (proc, c.sampleRate, c.bpm, 4.0 * (c.bar - 4));
+        const double beatsPerSample = song.beatsPerSample;
         const int tick = (int) std::lround (0.033 * c.sampleRate);
-        juce::int64 played = 0;
-        vimo::test::RenderOptions options;
-        options.sampleRate = c.sampleRate;
-        options.blockSize = 256;
-        options.transport.bpm = c.bpm;
-        options.transport.playing = true;
-        const auto play = [&] (int samples)
-        {
-            options.transport.startBeat = firstBeat + (double) played * beatsPerSample;
-            vimo::test::renderOffline (proc, vimo::test::makeNoise (samples, 2, 0.25f, played + 1), options);
-            options.prepare = false;
-            played += samples;
-        };
-        play ((int) std::lround (5.0 * 4.0 / beatsPerSample));
+        song.play ((int) std::lround (5.0 * 4.0 / beatsPerSample));
 
         MirageView view (proc);
         ASSERT_GT (proc.engine.readouts.windowSize.load(), 0.0f);
@@ -240,14 +255,14 @@ TEST (MirageReading, AWindowStandingAtASongBarIsTaggedWithThatBarOnEveryTick)
         const int ticks = (int) (3.0 * 4.0 / beatsPerSample / tick);
         for (int t = 0; t < ticks; ++t)
         {
-            play (tick);
+            song.play (tick);
             view.timerCallback();
             const auto& r = view.reading;
             ASSERT_EQ (r.reach, 2);
             ASSERT_GT (r.windowLength, 0.0f);
             const auto tag = view.windowTag();
             ASSERT_EQ (tag, "BAR " + juce::String (c.bar) + separator + juce::String (r.songBar - c.bar) + " BARS AGO")
-                << "tick " << t << ", " << juce::String (std::fmod ((double) played * beatsPerSample, 4.0) / 4.0, 3)
+                << "tick " << t << ", " << juce::String (std::fmod ((double) song.played * beatsPerSample, 4.0) / 4.0, 3)
                 << " of the bar played";
             ASSERT_TRUE (view.caption().contains ("    BAR " + juce::String (c.bar) + "    ")) << view.caption() << ", tick " << t;
         }
@@ -281,35 +296,22 @@ TEST (MirageReading, AWindowPastTheLastMarkedBarIsTaggedWithTheSongBarItStandsIn
         proc.setParameterPlain (167, (float) c.reach);
         proc.setParameterPlain (168, 2.0f);                  // BARS AGO 2
 
-        const double beatsPerSample = c.bpm / 60.0 / c.sampleRate;
-        const double firstBeat = 4.0 * (c.firstBar - 1);
+        PlayingSong song (proc, c.sampleRate, c.bpm, 4.0 * (c.firstBar - 1));
+        const double beatsPerSample = song.beatsPerSample, firstBeat = song.first;
         const int tick = (int) std::lround (0.033 * c.sampleRate);
-        juce::int64 played = 0;
-        vimo::test::RenderOptions options;
-        options.sampleRate = c.sampleRate;
-        options.blockSize = 256;
-        options.transport.bpm = c.bpm;
-        options.transport.playing = true;
-        const auto play = [&] (int samples)
-        {
-            options.transport.startBeat = firstBeat + (double) played * beatsPerSample;
-            vimo::test::renderOffline (proc, vimo::test::makeNoise (samples, 2, 0.25f, played + 1), options);
-            options.prepare = false;
-            played += samples;
-        };
-        play ((int) std::lround (3.0 * 4.0 / beatsPerSample));
+        song.play ((int) std::lround (3.0 * 4.0 / beatsPerSample));
 
         MirageView view (proc);
         const auto& store = *proc.engine.uiStore();
         const double slack = 0.001 * c.sampleRate;
         int checked = 0, beside = 0;
-        while (firstBeat + (double) played * beatsPerSample < 4.0 * c.lastBar)
+        while (song.beatNow() < 4.0 * c.lastBar)
         {
-            play (tick);
+            song.play (tick);
             view.timerCallback();
             const auto& r = view.reading;
             ASSERT_GT (r.windowLength, 0.0f);
-            const int songBar = (int) std::floor ((firstBeat + (double) played * beatsPerSample) / 4.0) + 1;
+            const int songBar = (int) std::floor (song.beatNow() / 4.0) + 1;
             ASSERT_EQ (r.songBar, songBar);
 
             // The bar of the window's far end by the host's beat at that sample. Within a millisecond
@@ -325,7 +327,9 @@ TEST (MirageReading, AWindowPastTheLastMarkedBarIsTaggedWithTheSongBarItStandsIn
             }
             const int windowBar = (int) std::floor (quarters) + 1;
             if (c.reach == 1)
+            {
                 ASSERT_EQ (windowBar, songBar - 2) << "tick " << checked;
+            }
 
             const auto tag = view.windowTag();
             ASSERT_TRUE (tag.startsWith ("BAR " + juce::String (windowBar) + separator))
