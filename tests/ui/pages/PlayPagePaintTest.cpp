@@ -123,3 +123,31 @@ TEST_F (PlayPagePaint, PicturesOfTheWindowAtASongBarInBothSkins)
         EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
     }
 }
+
+TEST_F (PlayPagePaint, PicturesOfAWindowPastTheLastMarkedBarInBothSkins)
+{
+    // GRAIN two bars ago in a song that began at bar 12,000 at 140 bpm and 48 kHz, past every bar the
+    // memory marks, shown with a third of bar 12,005 played: the longest tag a long set shows.
+    preset ({ { vimoMode, 2 }, { vimoLength, 11 }, { 167, 1 }, { 168, 2 } });
+    vimo::test::RenderOptions options;
+    options.sampleRate = 48000.0;
+    options.blockSize = 256;
+    options.transport.bpm = 140.0;
+    options.transport.playing = true;
+    options.transport.startBeat = 4.0 * 11999;
+    vimo::test::renderOffline (processor, vimo::test::makeNoise ((int) (5.33 * 4.0 * 60.0 / 140.0 * 48000.0)), options);
+
+    PlayPage page (processor);
+    vimo::test::DesignFrame frame (page);
+    page.timerCallback();
+    page.scene.read();
+    EXPECT_EQ (page.scene.windowTag(), juce::String (juce::CharPointer_UTF8 ("BAR 12003  \xc2\xb7  2 BARS AGO")));
+    for (const auto skin : { Skin::vimo, Skin::space })
+    {
+        vimo::zemb::currentSkin() = skin;
+        look.applyColours();
+        const auto name = juce::String ("play-page-past-marks-") + (skin == Skin::vimo ? "vimo" : "space");
+        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame), name).existsAsFile());
+        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
+    }
+}
