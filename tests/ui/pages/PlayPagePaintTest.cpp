@@ -79,6 +79,33 @@ struct PlayPagePaint : vimo::test::PageFixture
         }
     }
 
+    // A host plays `samples` of noise from `startBeat`, then the page reads what the engine made of it.
+    void readWhilePlaying (PlayPage& page, double sampleRate, double bpm, double startBeat, int samples)
+    {
+        vimo::test::RenderOptions options;
+        options.sampleRate = sampleRate;
+        options.blockSize = 256;
+        options.transport.bpm = bpm;
+        options.transport.playing = true;
+        options.transport.startBeat = startBeat;
+        vimo::test::renderOffline (processor, vimo::test::makeNoise (samples), options);
+        page.timerCallback();
+        page.scene.read();
+    }
+
+    // The page in a frame of design size, in both skins at 100 % and 175 %, as play-page-<what>-<skin>.
+    void windowPictures (vimo::test::DesignFrame& frame, const juce::String& what)
+    {
+        for (const auto skin : { Skin::vimo, Skin::space })
+        {
+            vimo::zemb::currentSkin() = skin;
+            look.applyColours();
+            const auto name = "play-page-" + what + "-" + (skin == Skin::vimo ? "vimo" : "space");
+            EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame), name).existsAsFile());
+            EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
+        }
+    }
+
     vimo::zemb::LookAndFeel look;
 };
 } // namespace
@@ -101,27 +128,11 @@ TEST_F (PlayPagePaint, PicturesOfTheWindowAtASongBarInBothSkins)
     // GRAIN sounding from bar 583 of a song at 128 bpm and 44.1 kHz (a bar is 82687.5 samples), shown
     // with more than half of bar 585 played.
     preset ({ { vimoMode, 2 }, { vimoLength, 11 }, { 167, 2 }, { 169, 583 } });
-    vimo::test::RenderOptions options;
-    options.sampleRate = 44100.0;
-    options.blockSize = 256;
-    options.transport.bpm = 128.0;
-    options.transport.playing = true;
-    options.transport.startBeat = 4.0 * 579;
-    vimo::test::renderOffline (processor, vimo::test::makeNoise ((int) (5.6 * 82687.5)), options);
-
     PlayPage page (processor);
     vimo::test::DesignFrame frame (page);
-    page.timerCallback();
-    page.scene.read();
+    readWhilePlaying (page, 44100.0, 128.0, 4.0 * 579, (int) (5.6 * 82687.5));
     EXPECT_EQ (page.scene.windowTag(), juce::String (juce::CharPointer_UTF8 ("BAR 583  \xc2\xb7  2 BARS AGO")));
-    for (const auto skin : { Skin::vimo, Skin::space })
-    {
-        vimo::zemb::currentSkin() = skin;
-        look.applyColours();
-        const auto name = juce::String ("play-page-song-bar-") + (skin == Skin::vimo ? "vimo" : "space");
-        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame), name).existsAsFile());
-        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
-    }
+    windowPictures (frame, "song-bar");
 }
 
 TEST_F (PlayPagePaint, PicturesOfAWindowPastTheLastMarkedBarInBothSkins)
@@ -129,25 +140,9 @@ TEST_F (PlayPagePaint, PicturesOfAWindowPastTheLastMarkedBarInBothSkins)
     // GRAIN two bars ago in a song that began at bar 12,000 at 140 bpm and 48 kHz, past every bar the
     // memory marks, shown with a third of bar 12,005 played: the longest tag a long set shows.
     preset ({ { vimoMode, 2 }, { vimoLength, 11 }, { 167, 1 }, { 168, 2 } });
-    vimo::test::RenderOptions options;
-    options.sampleRate = 48000.0;
-    options.blockSize = 256;
-    options.transport.bpm = 140.0;
-    options.transport.playing = true;
-    options.transport.startBeat = 4.0 * 11999;
-    vimo::test::renderOffline (processor, vimo::test::makeNoise ((int) (5.33 * 4.0 * 60.0 / 140.0 * 48000.0)), options);
-
     PlayPage page (processor);
     vimo::test::DesignFrame frame (page);
-    page.timerCallback();
-    page.scene.read();
+    readWhilePlaying (page, 48000.0, 140.0, 4.0 * 11999, (int) (5.33 * 4.0 * 60.0 / 140.0 * 48000.0));
     EXPECT_EQ (page.scene.windowTag(), juce::String (juce::CharPointer_UTF8 ("BAR 12003  \xc2\xb7  2 BARS AGO")));
-    for (const auto skin : { Skin::vimo, Skin::space })
-    {
-        vimo::zemb::currentSkin() = skin;
-        look.applyColours();
-        const auto name = juce::String ("play-page-past-marks-") + (skin == Skin::vimo ? "vimo" : "space");
-        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame), name).existsAsFile());
-        EXPECT_TRUE (vimo::test::writePicture (vimo::test::snapshot (frame, 1.75f), name + "-1.75x").existsAsFile());
-    }
+    windowPictures (frame, "past-marks");
 }
