@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vimo::zemb
 {
@@ -29,6 +30,9 @@ MemoryStore::MemoryStore (double rate, int wantedCapacity)
 {
     for (auto& mark : barMarks)
         mark.store (-1, std::memory_order_relaxed);
+
+    for (auto& line : barLines)
+        line.store (0, std::memory_order_relaxed);
 
     for (auto& bin : overview)
         bin.store (0.0f, std::memory_order_relaxed);
@@ -62,19 +66,39 @@ int64_t MemoryStore::getBarMark (int bar) const noexcept
 
 void MemoryStore::setBarLine (int64_t bar, int64_t start) noexcept
 {
-    // release: a reader that sees this line also sees the write count of the samples before it
-    barLine.store (((uint64_t) start << barBits) | ((uint64_t) bar & barMask), std::memory_order_release);
+    const auto crossed = barLinesCrossed.load (std::memory_order_relaxed);
+    barLines[(std::size_t) (crossed % keptBarLines)].store (((uint64_t) start << barBits) | ((uint64_t) bar & barMask),
+                                                            std::memory_order_relaxed);
+    // release: a reader that counts this line also sees it, and the write count of the samples before it
+    barLinesCrossed.store (crossed + 1, std::memory_order_release);
 }
 
 MemoryStore::BarLine MemoryStore::getBarLine() const noexcept
 {
-    const auto word = barLine.load (std::memory_order_acquire);
+    const auto line = getBarLineBefore (std::numeric_limits<int64_t>::max());
+    return line.has_value() ? *line : BarLine {};
+}
+
+std::optional<MemoryStore::BarLine> MemoryStore::getBarLineBefore (int64_t count) const noexcept
+{
+    const auto crossed = barLinesCrossed.load (std::memory_order_acquire);
     const auto owners = (int64_t) songBar.load (std::memory_order_relaxed) - 1;
     const auto written = writeCount.load (std::memory_order_relaxed);
     if (owners < 0)
-        return {};
+        return std::nullopt;
 
-    // The line is at most a block ahead of songBar, and its start at most a few bars behind the count.
-    return { nearestWithLowBits (owners, word & barMask, barBits), nearestWithLowBits (written, word >> barBits, startBits) };
+    // Newest first: lines cross in write order, so the first one not after the count is the bar the
+    // sample was written in. A line the owner writes meanwhile lands in the oldest slot, and only a
+    // count older than every other kept line reaches that slot, where the new line cannot be before it.
+    const auto kept = std::min<uint64_t> (crossed, keptBarLines);
+    for (uint64_t back = 1; back <= kept; ++back)
+    {
+        const auto word = barLines[(std::size_t) ((crossed - back) % keptBarLines)].load (std::memory_order_relaxed);
+        const BarLine line { nearestWithLowBits (owners, word & barMask, barBits),
+                             nearestWithLowBits (written, word >> barBits, startBits) };
+        if (line.start <= count)
+            return line;
+    }
+    return std::nullopt;
 }
 } // namespace vimo::zemb

@@ -1,5 +1,6 @@
 // The instance's rolling memory: three minutes of its input as 16-bit stereo, with the write count,
-// the write counts at the song's bar lines, a coarse peak overview for drawing and the current song bar.
+// the write counts at the song's bar lines (the marks of bars 1 to 1024, and the latest lines of any
+// bar in the order they came), a coarse peak overview for drawing and the current song bar.
 // One audio thread writes it; other instances' audio threads and the user interface's timers read it at
 // the same time, so every shared field is read and written atomically and nothing here ever allocates
 // after construction.
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vimo::zemb
@@ -48,18 +50,25 @@ public:
 
     int64_t getBarMark (int bar) const noexcept;   // −1 for an unmarked bar or one outside 0..1023
 
-    // The owner's current song bar (0-based) and the write count at its first sample, for any bar: the
-    // marks stop at bar 1024, and a song plays on past it.
+    // A song bar line (the bar 0-based) and the write count at its bar's first sample, for any bar: the
+    // marks stop at bar 1024, and a song plays on past them.
     struct BarLine
     {
         int64_t bar = -1;   // −1 while the owner marks no song bar
         int64_t start = 0;
     };
 
+    // How many of the latest bar lines the memory keeps: every bar of three minutes up to 1365 bpm.
+    static constexpr int keptBarLines = 1024;
+
     // Owner's audio thread, at each bar line.
     void setBarLine (int64_t bar, int64_t start) noexcept;
-    // Any thread: the bar line as the owner last set it, while songBar says the owner marks a bar.
+    // Any thread: the bar line the owner crossed last, while songBar says the owner marks a bar.
     BarLine getBarLine() const noexcept;
+    // Any thread: the latest kept bar line whose start is not after `count`, that is the bar the sample
+    // written at `count` was written in, whatever the tempo did since; none when the owner marks no bar
+    // now or the sample is older than every kept line.
+    std::optional<BarLine> getBarLineBefore (int64_t count) const noexcept;
 
     double sampleRate;
     int capacity;
@@ -68,10 +77,11 @@ public:
     std::array<std::atomic<int64_t>, barMarkCount> barMarks;   // write count at each bar's first sample, −1 = none
     std::array<std::atomic<float>, overviewBins> overview;     // largest |sample| per 1/1800 of the ring
     std::atomic<uint32_t> songBar { 0 };                       // owner's current song bar + 1, 0 = none
-    // The current bar line in one word, so that a reader never pairs one bar with another's start: the
-    // bar's low 20 bits under the start's low 44. songBar and writeCount, never more than a bar or two
-    // away from them, give back the rest.
-    std::atomic<uint64_t> barLine { 0 };
+    // The latest bar lines in the order the owner crossed them, one word each so that a reader never
+    // pairs one bar with another's start: the bar's low 20 bits under the start's low 44. songBar and
+    // writeCount, never more than a thousand bars or a few hours of samples away, give back the rest.
+    std::array<std::atomic<uint64_t>, keptBarLines> barLines;
+    std::atomic<uint64_t> barLinesCrossed { 0 };
 
 private:
     static int16_t load (const int16_t& s) noexcept { return __atomic_load_n (&s, __ATOMIC_RELAXED); }

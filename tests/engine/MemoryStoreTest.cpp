@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using vimo::zemb::MemoryStore;
 
@@ -114,6 +115,80 @@ TEST (MemoryStore, TheBarLineGivesBackTheBarPlayingNowAndItsStartForAnyBar)
     MemoryStore store (48000.0, 4096);
     store.setBarLine (7, 1000);
     EXPECT_EQ (store.getBarLine().bar, -1) << "no song bar while the owner marks none";
+}
+
+// Each recent sample is placed in the bar that was playing when it was written, whatever the tempo
+// did since (bars of 96,000 samples, then of 24,000, then of 192,000), across a host that jumped back
+// (bars 9 to 12 played twice), for bars and starts too large for the word's bits, and after more
+// lines than the memory keeps, where a sample older than every kept line has no line.
+TEST (MemoryStore, TheKeptBarLinesNameTheBarEachRecentSampleWasWrittenIn)
+{
+    struct Line { std::int64_t bar, start; };
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();   // no kept line is that old
+    struct Probe { std::int64_t count, bar; };
+    struct Case
+    {
+        const char* what;
+        std::vector<Line> lines;
+        std::vector<Probe> probes;
+    };
+    constexpr std::int64_t manyBars = std::int64_t (1) << 20, longRun = std::int64_t (1) << 44;
+    const Case cases[] = {
+        { "a tempo change at bar 1025 and another at 1028",
+          { { 1022, 0 }, { 1023, 96'000 }, { 1024, 192'000 }, { 1025, 216'000 }, { 1026, 240'000 },
+            { 1027, 264'000 }, { 1028, 456'000 } },
+          { { -1, none }, { 0, 1022 }, { 95'999, 1022 }, { 96'000, 1023 }, { 191'999, 1023 }, { 192'000, 1024 },
+            { 215'999, 1024 }, { 216'000, 1025 }, { 250'000, 1026 }, { 455'999, 1027 }, { 456'000, 1028 },
+            { 600'000, 1028 } } },
+        { "a host that went back from bar 12 to bar 9",
+          { { 8, 1000 }, { 9, 2000 }, { 10, 3000 }, { 11, 4000 }, { 8, 5000 }, { 9, 6000 }, { 10, 7000 } },
+          { { 999, none }, { 1500, 8 }, { 3500, 10 }, { 4999, 11 }, { 5000, 8 }, { 6500, 9 }, { 7000, 10 } } },
+        { "a count-in before bar 1", { { -1, 500 }, { 0, 96'500 } }, { { 499, none }, { 600, -1 }, { 96'500, 0 } } },
+        { "past the word's bits",
+          { { manyBars + 5, longRun - 10 }, { manyBars + 6, longRun + 90'000 }, { manyBars + 7, longRun + 180'000 } },
+          { { longRun - 11, none }, { longRun, manyBars + 5 }, { longRun + 90'000, manyBars + 6 },
+            { longRun + 180'005, manyBars + 7 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MemoryStore store (48000.0, 4096);
+        for (const auto& line : c.lines)
+            store.setBarLine (line.bar, line.start);
+        store.songBar.store ((std::uint32_t) (c.lines.back().bar + 1));
+        store.writeCount.store (c.lines.back().start + 1000);
+        for (const auto& probe : c.probes)
+        {
+            const auto line = store.getBarLineBefore (probe.count);
+            if (probe.bar == none)
+            {
+                EXPECT_FALSE (line.has_value()) << "count " << probe.count;
+                continue;
+            }
+            ASSERT_TRUE (line.has_value()) << "count " << probe.count;
+            EXPECT_EQ (line->bar, probe.bar) << "count " << probe.count;
+            EXPECT_LE (line->start, probe.count);
+        }
+    }
+
+    // More lines than it keeps, at 400 bpm (28,800 samples a bar at 48 kHz): the oldest kept line still
+    // places its samples, one older has none.
+    MemoryStore store (48000.0, 4096);
+    const int crossed = MemoryStore::keptBarLines + 300;
+    for (int bar = 0; bar < crossed; ++bar)
+        store.setBarLine (bar, 28'800 * (std::int64_t) bar);
+    store.songBar.store ((std::uint32_t) crossed);
+    store.writeCount.store (28'800 * (std::int64_t) crossed);
+    const auto oldestKept = crossed - MemoryStore::keptBarLines;
+    EXPECT_EQ (store.getBarLineBefore (28'800 * (std::int64_t) oldestKept + 10)->bar, oldestKept);
+    EXPECT_FALSE (store.getBarLineBefore (28'800 * (std::int64_t) oldestKept - 1).has_value());
+    EXPECT_EQ (store.getBarLineBefore (28'800 * (std::int64_t) crossed)->bar, crossed - 1);
+    EXPECT_EQ (store.getBarLine().bar, crossed - 1);
+
+    // No song bar marked now: no bar for any sample.
+    store.songBar.store (0);
+    EXPECT_FALSE (store.getBarLineBefore (28'800 * (std::int64_t) crossed).has_value());
 }
 
 // The coding's rounding against the library's round-to-nearest-even, over every float from 0 to past
