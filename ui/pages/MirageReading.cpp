@@ -8,6 +8,7 @@
 #include "engine/ParamIndex.h"
 #include "processor/VimoZembProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,10 +28,12 @@ constexpr auto relaxed = std::memory_order_relaxed;
 double frac (double x) { return x - std::floor (x); }
 
 // The song bar (1-based) in which the sample at ring position `position` was written, 0 when the
-// memory marks no bar now. Where the memory's bar marks reach (bars 1 to 1024), the latest bar whose
-// first sample's write count is not after it, up to songBar. Past them, counted back from the bar
-// playing now, whose first sample the memory knows, in bars of the current tempo: a count back from
-// now itself would take in the part of the current bar already played.
+// memory marks no bar now or the sample was written in a count-in before bar 1. The memory keeps its
+// latest bar lines in the order they came, each with the write count at its bar's first sample (for
+// bars 1 to 1024 the count its mark holds), so the line before the sample names its bar whatever the
+// tempo did between then and now. Only a sample older than every kept line (written before the song
+// began, or behind more than a thousand bar lines) is placed as before: by the marks, up to the bar
+// counted back from now in bars of the current tempo.
 int songBarAt (const MemoryStore& store, double position, int songBar, double samplesPerBar)
 {
     const auto now = store.getBarLine();
@@ -40,6 +43,9 @@ int songBarAt (const MemoryStore& store, double position, int songBar, double sa
     const auto written = store.writeCount.load (relaxed);
     const double behind = frac (((double) (written % store.capacity) - position) / store.capacity) * store.capacity;
     const double count = (double) written - behind + barLineSlackSeconds * store.sampleRate;
+
+    if (const auto line = store.getBarLineBefore ((int64_t) std::floor (count)))
+        return (int) std::clamp<int64_t> (line->bar + 1, 0, std::numeric_limits<int>::max());
 
     const double beforeNow = (double) now.start - count;
     const auto counted = now.bar + 1 - (beforeNow > 0.0 ? (int64_t) std::ceil (beforeNow / samplesPerBar) : 0);

@@ -8,6 +8,7 @@
 #include "ui/pages/MirageView.h"
 
 #include <cmath>
+#include <vector>
 
 using vimo::zemb::ui::MirageView;
 namespace param = vimo::zemb::param;
@@ -44,16 +45,17 @@ double playedSilence (VimoZembProcessor& proc)
     return proc.engine.uiStore()->capacity / proc.engine.sampleRate;
 }
 // A host playing a song through the processor from `firstBeat`, in pieces of any length, the way the
-// scene's timer sees it: each piece starts on the beat the samples played so far have reached.
+// scene's timer sees it: each piece starts on the beat the samples played so far have reached. The
+// song's first sample is the memory's first, so a write count is the sample the song played then.
 struct PlayingSong
 {
-    PlayingSong (VimoZembProcessor& p, double sampleRate, double bpm, double firstBeat)
-        : proc (p), beatsPerSample (bpm / 60.0 / sampleRate), first (firstBeat)
+    PlayingSong (VimoZembProcessor& p, double sampleRate, double bpm, double firstBeat) : proc (p), rate (sampleRate)
     {
         options.sampleRate = sampleRate;
         options.blockSize = 256;
-        options.transport.bpm = bpm;
         options.transport.playing = true;
+        tempos.push_back ({ 0, firstBeat, 0.0 });
+        changeTempo (bpm);
     }
 
     void play (int samples)
@@ -64,10 +66,59 @@ struct PlayingSong
         played += samples;
     }
 
-    double beatNow() const { return first + (double) played * beatsPerSample; }
+    // Plays on at the tempo of now up to the first sample at or past the first beat of `bar` (1-based).
+    void playUpToBar (int bar)
+    {
+        const double samples = std::ceil ((4.0 * (bar - 1) - beatNow()) / beatsPerSample());
+        if (samples > 0.0)
+            play ((int) samples);
+    }
+
+    // The host plays at `bpm` from the next sample on.
+    void changeTempo (double bpm)
+    {
+        if (tempos.back().from < played)
+            tempos.push_back ({ played, beatNow(), 0.0 });
+        tempos.back().beatsPerSample = bpm / 60.0 / rate;
+        options.transport.bpm = bpm;
+    }
+
+    // The host's beat at a sample of the song (a write count of the memory), whatever tempos it played.
+    double beatAt (double sample) const
+    {
+        auto tempo = tempos.front();
+        for (const auto& t : tempos)
+            if ((double) t.from <= sample)
+                tempo = t;
+        return tempo.beat + (sample - (double) tempo.from) * tempo.beatsPerSample;
+    }
+
+    double beatNow() const { return beatAt ((double) played); }
+    double beatsPerSample() const { return tempos.back().beatsPerSample; }
+    int barNow() const { return (int) std::floor (beatNow() / 4.0) + 1; }
+
+    // The song bar (1-based) the host's beat puts the far end of the sounding window in; 0 within 2 ms
+    // of a bar line, where the window stands at the line as the vimo reads a few samples behind.
+    int barOfWindow() const
+    {
+        const auto& store = *proc.engine.uiStore();
+        const auto written = (double) store.writeCount.load();
+        const double start = proc.engine.readouts.windowStart.load() * store.capacity;
+        const double behind = std::fmod (std::fmod (written, store.capacity) - start + store.capacity, store.capacity);
+        const double farEnd = written - behind, beside = 0.002 * rate;
+        const auto barAt = [this] (double sample) { return (int) std::floor (beatAt (sample) / 4.0) + 1; };
+        return barAt (farEnd - beside) == barAt (farEnd + beside) ? barAt (farEnd) : 0;
+    }
+
+    struct Tempo
+    {
+        juce::int64 from;   // the first sample played at it
+        double beat, beatsPerSample;
+    };
 
     VimoZembProcessor& proc;
-    const double beatsPerSample, first;
+    const double rate;
+    std::vector<Tempo> tempos;
     juce::int64 played = 0;
     vimo::test::RenderOptions options;
 };
@@ -244,7 +295,7 @@ TEST (MirageReading, AWindowStandingAtASongBarIsTaggedWithThatBarOnEveryTick)
         // The song starts three bars before the window's bar and plays up to the end of the bar after
         // it; the scene then reads while three more bars play.
         PlayingSong song (proc, c.sampleRate, c.bpm, 4.0 * (c.bar - 4));
-        const double beatsPerSample = song.beatsPerSample;
+        const double beatsPerSample = song.beatsPerSample();
         const int tick = (int) std::lround (0.033 * c.sampleRate);
         song.play ((int) std::lround (5.0 * 4.0 / beatsPerSample));
 
@@ -297,13 +348,10 @@ TEST (MirageReading, AWindowPastTheLastMarkedBarIsTaggedWithTheSongBarItStandsIn
         proc.setParameterPlain (168, 2.0f);                  // BARS AGO 2
 
         PlayingSong song (proc, c.sampleRate, c.bpm, 4.0 * (c.firstBar - 1));
-        const double beatsPerSample = song.beatsPerSample, firstBeat = song.first;
         const int tick = (int) std::lround (0.033 * c.sampleRate);
-        song.play ((int) std::lround (3.0 * 4.0 / beatsPerSample));
+        song.play ((int) std::lround (3.0 * 4.0 / song.beatsPerSample()));
 
         MirageView view (proc);
-        const auto& store = *proc.engine.uiStore();
-        const double slack = 0.001 * c.sampleRate;
         int checked = 0, beside = 0;
         while (song.beatNow() < 4.0 * c.lastBar)
         {
@@ -311,21 +359,15 @@ TEST (MirageReading, AWindowPastTheLastMarkedBarIsTaggedWithTheSongBarItStandsIn
             view.timerCallback();
             const auto& r = view.reading;
             ASSERT_GT (r.windowLength, 0.0f);
-            const int songBar = (int) std::floor (song.beatNow() / 4.0) + 1;
+            const int songBar = song.barNow();
             ASSERT_EQ (r.songBar, songBar);
 
-            // The bar of the window's far end by the host's beat at that sample. Within a millisecond
-            // of a bar line the window stands at the line, as the vimo reads a few samples behind.
-            const auto written = (double) store.writeCount.load();
-            const double start = proc.engine.readouts.windowStart.load() * store.capacity;
-            const double behind = std::fmod (std::fmod (written, store.capacity) - start + store.capacity, store.capacity);
-            const double quarters = (firstBeat + (written - behind) * beatsPerSample) / 4.0;
-            if (std::abs (quarters - std::round (quarters)) * 4.0 / beatsPerSample < 2.0 * slack)
+            const int windowBar = song.barOfWindow();
+            if (windowBar == 0)
             {
                 ++beside;
                 continue;
             }
-            const int windowBar = (int) std::floor (quarters) + 1;
             if (c.reach == 1)
             {
                 ASSERT_EQ (windowBar, songBar - 2) << "tick " << checked;
@@ -333,12 +375,76 @@ TEST (MirageReading, AWindowPastTheLastMarkedBarIsTaggedWithTheSongBarItStandsIn
 
             const auto tag = view.windowTag();
             ASSERT_TRUE (tag.startsWith ("BAR " + juce::String (windowBar) + separator))
-                << tag << " where bar " << songBar << " plays, tick " << checked << ", "
-                << juce::String (std::fmod (quarters, 1.0), 3) << " of its bar";
+                << tag << " where bar " << songBar << " plays, tick " << checked;
             ++checked;
         }
         EXPECT_GT (checked, 20 * beside) << "ticks beside a bar line are few";
     };
     for (const auto& c : cases)
         row (c);
+}
+
+// A host that changes its tempo: the bars before the change are longer or shorter than the bars of
+// now, so no count back in today's bars finds them. FOCUS sweeps the window back from now to 40 s ago
+// while one bar plays, through the bars on both sides of the change and of the last marked bar (1024);
+// every tag names the bar the host's own beat puts the window's far end in.
+TEST (MirageReading, AWindowIsTaggedWithTheBarItStandsInAcrossATempoChange)
+{
+    struct Case { double bpmBefore; int changeBar; double bpmAfter; int readBar; };
+    const Case cases[] = {
+        { 240.0, 1031, 60.0, 1032 },   // long bars now, short ones behind: the marks and bars 1025 to 1030
+        { 60.0, 1028, 240.0, 1036 },   // short bars now, long ones behind: bars 1025 to 1027 among them
+        { 90.0, 1012, 150.0, 1030 },   // changes among the marked bars
+        { 240.0, 1020, 60.0, 1027 },
+    };
+    constexpr double sampleRate = 48000.0, sweepSeconds = 40.0;
+    constexpr int reads = 200;
+    const juce::String separator (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bpmBefore) + " to " + juce::String (c.bpmAfter) + " bpm at bar " + juce::String (c.changeBar)
+                      + ", read in bar " + juce::String (c.readBar));
+        VimoZembProcessor proc;
+        proc.setParameterPlain (param::vimoMode, 2.0f);      // GRAIN
+        proc.setParameterPlain (param::vimoLength, 11.0f);   // 1 BAR
+        proc.setParameterPlain (167, 0.0f);                  // reach NOW
+        proc.setParameterPlain (param::vimoFocus, 0.0f);
+
+        // The song starts far enough back that the sweep's far end still finds it.
+        const double beforeChange = sweepSeconds + 8.0 - (c.readBar - c.changeBar) * 240.0 / c.bpmAfter;
+        const int firstBar = c.changeBar - (int) std::ceil (std::max (beforeChange, 0.0) * c.bpmBefore / 240.0) - 1;
+        PlayingSong song (proc, sampleRate, c.bpmBefore, 4.0 * (firstBar - 1));
+        song.playUpToBar (c.changeBar);
+        song.changeTempo (c.bpmAfter);
+        song.playUpToBar (c.readBar);
+
+        MirageView view (proc);
+        const int barSamples = (int) std::floor (4.0 / song.beatsPerSample());
+        int checked = 0, marked = 0, pastTheMarks = 0;
+        juce::StringArray wrong;
+        for (int n = 0; n < reads; ++n)
+        {
+            const auto focus = (float) (sweepSeconds * n / (reads - 1));
+            proc.setParameterPlain (param::vimoFocus, focus);
+            song.play ((barSamples - 1) / reads);
+            view.timerCallback();
+            ASSERT_EQ (view.reading.songBar, c.readBar);
+            ASSERT_GT (view.reading.windowLength, 0.0f);
+
+            const int windowBar = song.barOfWindow();
+            if (windowBar == 0)
+                continue;
+            const auto tag = view.windowTag();
+            if (! tag.startsWith ("BAR " + juce::String (windowBar) + separator))
+                wrong.add (tag + " in bar " + juce::String (windowBar) + " at FOCUS " + juce::String (focus, 1) + " s");
+            ++checked;
+            ++(windowBar <= 1024 ? marked : pastTheMarks);
+        }
+        EXPECT_EQ (wrong.size(), 0) << "of " << checked << " tags; the first: "
+                                    << wrong.joinIntoString (", ", 0, 4);
+        EXPECT_GT (checked, reads * 9 / 10) << "reads beside a bar line are few";
+        EXPECT_GT (marked, 0) << "the sweep reached back into the marked bars";
+        EXPECT_GT (pastTheMarks, 0) << "the sweep stood past the last marked bar";
+    }
 }
