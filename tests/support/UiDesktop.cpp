@@ -17,7 +17,26 @@ void putOnDesktop (juce::Component& component)
     EXPECT_TRUE (peer != nullptr
                  && pumpMessagesUntil ([peer] { return windowIsViewable (peer->getNativeHandle()); }, 10000))
         << "the window never appeared";
+    handleWindowEventsSentSoFar();
     pumpPostedMessages();   // what showing it set going
+}
+
+bool focusWindowOf (juce::Component& holder, int milliseconds)
+{
+    auto* peer = holder.getPeer();
+    if (peer == nullptr)
+        return false;
+    return pumpMessagesUntil ([&]
+    {
+        if (! holder.hasKeyboardFocus (false) || ! peer->isFocused())
+        {
+            holder.grabKeyboardFocus();
+            return false;
+        }
+        // The display sent the window its focus event before the answer that says it has the focus.
+        handleWindowEventsSentSoFar();
+        return holder.hasKeyboardFocus (false) && peer->isFocused();
+    }, milliseconds);
 }
 
 void handleWindowEventsSentSoFar()

@@ -6,8 +6,17 @@
 
 namespace vimo::test
 {
-// Adds the component to the desktop as a plain window, shows it and waits until the display shows it.
+// Adds the component to the desktop as a plain window, shows it and waits until the display shows it
+// and the window has handled what the display sent it on the way (its mapping, its exposure).
 void putOnDesktop (juce::Component& component);
+
+// Gives `holder` the keyboard focus and its window the display's, as a click on the window does, and
+// waits until the window has handled the display's focus event and `holder` still holds the focus
+// after it; false if that took longer than `milliseconds`. The display's answer alone is not enough:
+// the focus event it sent before that answer can wait in the X library's queue, and handled later (at
+// the editor's next tick) it hands the focus to the window's last focused component, away from
+// whatever the test has opened meanwhile.
+bool focusWindowOf (juce::Component& holder, int milliseconds = 10000);
 
 // Whether the display shows the window with this native handle (a peer's `getNativeHandle()`).
 bool windowIsViewable (void* nativeHandle);

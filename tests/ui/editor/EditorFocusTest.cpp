@@ -38,19 +38,6 @@ struct Focus : vimo::test::EditorRig
         return e;
     }
 
-    // The display's keyboard focus in the frame's window, as a click on it gives (the display is this
-    // test's own; a loaded machine may take a while).
-    bool windowFocused()
-    {
-        pumpMessagesUntil ([this]
-        {
-            if (! peer->isFocused())
-                frame.grabKeyboardFocus();
-            return peer->isFocused();
-        }, 10000);
-        return peer->isFocused();
-    }
-
     void press (const KeyPress& key)
     {
         ModifierKeys::currentModifiers = key.getModifiers();
@@ -108,7 +95,7 @@ TEST_F (Focus, TheLoopPagesKeysDisabledWhileTheyHaveTheFocusLeaveTheEditorsKeysW
 {
     auto& e = openInFrame();
     e.showPage (1);
-    ASSERT_TRUE (windowFocused()) << "the window never took the keyboard focus";
+    ASSERT_TRUE (vimo::test::focusWindowOf (frame)) << "the window never took the keyboard focus";
 
     auto& looperState = processor.engine.readouts.looperState;
     for (auto* key : { &e.loopPage.clearKey, &e.loopPage.stopKey })
@@ -137,7 +124,7 @@ TEST_F (Focus, TheLoopPagesKeysDisabledWhileTheyHaveTheFocusLeaveTheEditorsKeysW
 TEST_F (Focus, AMenuThatAnswersGivesTheFocusBackToWhereItWasInTheEditor)
 {
     auto& e = openInFrame();
-    ASSERT_TRUE (windowFocused()) << "the window never took the keyboard focus";
+    ASSERT_TRUE (vimo::test::focusWindowOf (frame)) << "the window never took the keyboard focus";
 
     auto& haze = e.playPage.haze;
     const auto entries = vimo::test::menuEntries (haze.buildModuleMenu());
@@ -165,8 +152,7 @@ TEST_F (Focus, AMenuThatAnswersGivesTheFocusBackToWhereItWasInTheEditor)
         if (dockOpen)
             e.toggleRandomDock();
         juce::Component* holder = dockOpen ? static_cast<juce::Component*> (e.randomDock.get()) : &e;
-        holder->grabKeyboardFocus();
-        ASSERT_TRUE (pumpMessagesUntil ([holder] { return holder->hasKeyboardFocus (false); }, 2000));
+        ASSERT_TRUE (vimo::test::focusWindowOf (*holder));
 
         haze.showModuleMenu();
         ASSERT_TRUE (pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000));

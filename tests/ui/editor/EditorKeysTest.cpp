@@ -212,23 +212,17 @@ TEST_F (Keys, ThroughTheWindowAnOpenedOverlayTakesReturnAndEscapeAndTheEditorThe
     vimo::test::putOnDesktop (e);
     auto* peer = e.getPeer();
     ASSERT_NE (peer, nullptr);
-    // The window takes the focus once the display says so, and hands it to the editor when it
-    // arrives; wait until that has settled, as it has long before a user clicks.
-    vimo::test::pumpMessagesUntil ([&]
-    {
-        if (peer->isFocused() && e.hasKeyboardFocus (false))
-            return true;
-        e.grabKeyboardFocus();
-        return false;
-    }, 10000);
-    vimo::test::pumpPostedMessages();   // focus events already on their way
-    // The display is this test's own: no other window can hold its keyboard focus.
-    ASSERT_TRUE (peer->isFocused() && e.hasKeyboardFocus (false)) << "the window never took the keyboard focus";
+    // The window takes the focus as a click on it gives it, and hands it to the editor once it has
+    // handled the display's focus event, as it has long before a user clicks. The display is this
+    // test's own: no other window can hold its keyboard focus.
+    ASSERT_TRUE (vimo::test::focusWindowOf (e)) << "the window never took the keyboard focus";
 
     e.randomIcon.triggerClick();
     // a loaded machine can take a while to open the dock and move the focus
     vimo::test::pumpMessagesUntil ([&e] { return e.randomDock != nullptr && e.randomDock->hasKeyboardFocus (false); }, 10000);
     ASSERT_NE (e.randomDock, nullptr);
+    // Whatever the window has still to handle (the editor's next tick reads it) leaves the dock the focus.
+    vimo::test::handleWindowEventsSentSoFar();
     EXPECT_TRUE (peer->isFocused());
     EXPECT_TRUE (e.randomDock->hasKeyboardFocus (false));
 

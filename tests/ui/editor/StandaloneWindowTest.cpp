@@ -2,6 +2,8 @@
 // window manager: each size the display gives the window is one a window manager would be asked for,
 // and might report back late.
 #include "tests/ui/editor/EditorRig.h"
+
+#include "tests/support/UiDesktop.h"
 #include "tests/ui/editor/NativeWindowSizes.h"
 #include "ui/editor/StandaloneWindow.h"
 
@@ -32,6 +34,8 @@ TEST_F (EditorRig, TheStandaloneWindowAsksForOneSizeSoNoLateReportCanShrinkTheEd
                 taken = display.of (w.getPeer()->getNativeHandle());
                 return ! taken.empty() && taken.back() == juce::Point<int> (w.getWidth(), w.getHeight());
             }, 10000)) << "the display never gave the window its size";
+            // and the window has handled every report of a size the display sent it up to now
+            vimo::test::handleWindowEventsSentSoFar();
             return taken;
         };
 
