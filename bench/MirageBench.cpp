@@ -4,7 +4,8 @@
 // the same image, JUCE filling one gradient and stroking as many plain short paths as the scene
 // strokes. Each paint is timed on its own; the median and the 99th percentile are reported in ms.
 // The usual frame is measured once more at the scene's own size on the PLAY page (576 x 358), which is
-// what the timer's slow-paint rule sees at a window scale of 1.
+// what the timer's slow-paint rule sees at a window scale of 1. Last, the timer's read of the sound
+// before each paint, with the window's bar looked up among the memory's bar lines.
 #include <benchmark/benchmark.h>
 
 #include "processor/VimoZembProcessor.h"
@@ -157,6 +158,33 @@ void gradientAndPaths (benchmark::State& state)
     }
     report (state, ms);
 }
+
+// One read of the scene's timer (every 33 ms) with the window standing `back` bar lines behind the
+// bar playing now, up to the oldest the memory keeps: the tag's bar is looked up newest line first.
+// back 0: no song bar marked, nothing looked up.
+void sceneRead (benchmark::State& state)
+{
+    gui();
+    const int back = (int) state.range (0);
+    Scene scene;
+    auto& store = *scene.proc.engine.ownStore;
+    constexpr int lines = vimo::zemb::MemoryStore::keptBarLines, barSamples = 8000;
+    for (int bar = 0; bar < lines; ++bar)
+        store.setBarLine (bar, (std::int64_t) bar * barSamples);
+    const auto written = (std::int64_t) lines * barSamples;
+    store.writeCount.store (written);
+    store.songBar.store (back > 0 ? (std::uint32_t) lines : 0);
+    auto& r = scene.proc.engine.readouts;
+    r.sourceSongBar.store (back > 0 ? lines : 0);
+    const auto windowAt = written - (std::int64_t) back * barSamples + barSamples / 2;
+    r.windowStart.store ((float) (windowAt % store.capacity) / (float) store.capacity);
+
+    for (auto _ : state)
+    {
+        scene.view.read();
+        benchmark::DoNotOptimize (scene.view.reading.windowBar);
+    }
+}
 } // namespace
 
 BENCHMARK (mirageScene)
@@ -167,3 +195,4 @@ BENCHMARK (mirageScene)
     ->Iterations (paints)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (gradientAndPaths)->ArgName ("scale")->Arg (1)->Arg (2)->Iterations (paints)->Unit (benchmark::kMillisecond);
+BENCHMARK (sceneRead)->ArgName ("back")->Arg (0)->Arg (1)->Arg (90)->Arg (1023)->Unit (benchmark::kMicrosecond);
